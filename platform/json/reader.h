@@ -16,9 +16,9 @@
 // outlive it. The reader allocates nothing and uses no recursion.
 //
 // Precondition of every operation: the input is one value accepted by
-// `Validate` (white space around it is fine) and the calls follow its structure
-// (`Peek` tells what comes next). A violation aborts through AMBREL_CHECK; the
-// reader never reads outside its input.
+// `Validate`, cut at the end it gives (white space around it is fine), and the
+// calls follow its structure (`Peek` tells what comes next). A violation aborts through
+// AMBREL_CHECK; the reader never reads outside its input.
 #ifndef AMBREL_PLATFORM_JSON_READER_H_
 #define AMBREL_PLATFORM_JSON_READER_H_
 

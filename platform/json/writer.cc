@@ -19,27 +19,18 @@ constexpr bool NeedsEscape(unsigned char c) noexcept {
 }
 
 void AppendEscapedASCII(std::string& out, unsigned char c) {
-  switch (c) {
-    case '"':
-      out += "\\\"";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    default:
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+  // Characters with a one-letter escape; the others get \u00xx.
+  constexpr std::string_view kShort("\"\\\n\r\t");
+  constexpr std::string_view kLetters("\"\\nrt");
+  const size_t k = kShort.find(static_cast<char>(c));
+  if (k != std::string_view::npos) {
+    out += '\\';
+    out += kLetters[k];
+    return;
   }
+  out += "\\u00";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
 }
 
 }  // namespace

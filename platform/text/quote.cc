@@ -28,30 +28,16 @@ void AppendEscapedRune(std::string& out, char32_t r, std::string_view bytes, cha
     out.append(bytes);
     return;
   }
-  switch (r) {
-    case '\a':
-      out += "\\a";
+  // Control characters with a one-letter escape.
+  constexpr std::string_view kControls("\a\b\f\n\r\t\v");
+  constexpr std::string_view kLetters("abfnrtv");
+  if (r < 0x20) {
+    const size_t k = kControls.find(static_cast<char>(r));
+    if (k != std::string_view::npos) {
+      out += '\\';
+      out += kLetters[k];
       return;
-    case '\b':
-      out += "\\b";
-      return;
-    case '\f':
-      out += "\\f";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\v':
-      out += "\\v";
-      return;
-    default:
-      break;
+    }
   }
   if (r < 0x20 || r == 0x7F) {
     AppendHexEscape(out, 'x', r, 2);
