@@ -1,0 +1,386 @@
+// The SQL client against the real server of scripts/with-postgres.sh, whose
+// AMBREL_PG_* variables say where it is and what it holds.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sql/db.h"
+#include "platform/text/numbers.h"
+#include "receiver/postgresqlreceiver/client.h"
+#include "receiver/postgresqlreceiver/queries.h"
+
+extern char** environ;
+
+namespace ambrel::postgresqlreceiver {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+
+constexpr const char* kQuotedDatabase = "quote'and\\backslash";
+using Table = std::vector<std::vector<std::string>>;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+  return parts;
+}
+
+std::vector<std::string> databasesOf(const std::vector<MetricStat>& stats) {
+  std::vector<std::string> names;
+  for (const MetricStat& stat : stats) names.push_back(stat.database);
+  return names;
+}
+
+// A loopback port that nothing listens on: one the system just handed out
+// and that was closed again at once.
+std::string closedLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  ::close(fd);
+  return std::to_string(ntohs(addr.sin_port));
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[] = {"AMBREL_PG_HOST", "AMBREL_PG_PORT",     "AMBREL_PG_SOCKET_DIR",
+                           "AMBREL_PG_USER", "AMBREL_PG_PASSWORD", "AMBREL_PG_DATABASES"};
+    std::string* values[] = {&host_, &port_, &socketDir_, &user_, &password_, &databases_};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const char* value = std::getenv(names[i]);
+      if (value == nullptr) {
+        GTEST_FAIL() << names[i] << " is not set: run this test through "
+                     << "scripts/with-postgres.sh (ctest does)";
+      }
+      *values[i] = value;
+    }
+  }
+
+  // Settings for `database` over TCP or over the Unix socket; the server
+  // has no TLS.
+  postgreSQLConfig settings(const std::string& database, const std::string& transport = "tcp") {
+    postgreSQLConfig cfg;
+    cfg.username = user_;
+    cfg.password = password_;
+    cfg.database = database;
+    cfg.address.Transport = transport;
+    // The client puts "/" before the host of the "unix" transport.
+    cfg.address.Endpoint = (transport == "unix" ? socketDir_.substr(1) : host_) + ":" + port_;
+    cfg.tls.Insecure = true;
+    return cfg;
+  }
+
+  std::shared_ptr<postgreSQLClient> newClient(const postgreSQLConfig& cfg) {
+    auto [c, err] = newPostgreSQLClient(cfg);
+    EXPECT_FALSE(err) << err.message();
+    return c;
+  }
+
+  // A session of its own on `database`, connected when this returns.
+  sql::DB session(const std::string& database) {
+    auto [conninfo, err] = connectionString(settings(database));
+    EXPECT_FALSE(err) << err.message();
+    auto [db, openErr] = sql::DB::Open(conninfo);
+    EXPECT_FALSE(openErr) << openErr.message();
+    EXPECT_FALSE(db.Query(Background(), "SELECT 1").err);
+    return std::move(db);
+  }
+
+  // What psql prints for `sql` on `database`: one entry per row, its cells
+  // split at commas.
+  Table psql(const std::string& database, const std::string& sql) {
+    const std::string bindirPsql = "/usr/lib/postgresql/15/bin/psql";
+    const std::string program = ::access(bindirPsql.c_str(), X_OK) == 0 ? bindirPsql : "psql";
+    std::vector<std::string> args = {program, "-X", "-q",       "-A", "-t",  "-F",
+                                     ",",     "-h", socketDir_, "-p", port_, "-U",
+                                     user_,   "-d", database,   "-c", sql};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string passwordVar = "PGPASSWORD=" + password_;
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    envp.push_back(passwordVar.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned =
+        ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = -1;
+    if (spawned == 0) ::waitpid(pid, &status, 0);
+    EXPECT_EQ(spawned, 0) << "cannot run psql";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "psql failed";
+    Table rows;
+    for (const std::string& line : split(text, '\n')) rows.push_back(split(line, ','));
+    return rows;
+  }
+
+  std::string host_, port_, socketDir_, user_, password_, databases_;
+};
+
+TEST_F(ClientTest, PerTableOperationsReturnTheSeededStatistics) {
+  constexpr std::string_view kBlockFields[] = {"heap_read",  "heap_hit",  "idx_read",  "idx_hit",
+                                               "toast_read", "toast_hit", "tidx_read", "tidx_hit"};
+  struct Case {
+    std::string database;
+    int scale;
+  };
+  const Case cases[] = {{"vorn", 1}, {"kelda", 2}, {kQuotedDatabase, 3}};
+  for (const std::string transport : {"tcp", "unix"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(transport + " " + c.database);
+      auto n = [&](int times) { return std::to_string(times * c.scale); };
+      std::shared_ptr<postgreSQLClient> client = newClient(settings(c.database, transport));
+      auto [tables, err] = client->getDatabaseTableMetrics(Background());
+      EXPECT_FALSE(err) << err.message();
+      EXPECT_THAT(tables, UnorderedElementsAre(MetricStat{c.database,
+                                                          "public.orders",
+                                                          {{"live", n(8)},
+                                                           {"dead", n(5)},
+                                                           {"ins", n(10)},
+                                                           {"upd", n(3)},
+                                                           {"del", n(2)},
+                                                           {"hot_upd", n(3)}}},
+                                               MetricStat{c.database,
+                                                          "sales.items",
+                                                          {{"live", n(3)},
+                                                           {"dead", n(1)},
+                                                           {"ins", n(4)},
+                                                           {"upd", "0"},
+                                                           {"del", n(1)},
+                                                           {"hot_upd", "0"}}}));
+
+      std::vector<MetricStat> fromPsql;
+      for (const auto& row : psql(c.database, std::string(kBlocksReadByTableQuery))) {
+        ASSERT_EQ(row.size(), 1 + std::size(kBlockFields));
+        MetricStat& stat = fromPsql.emplace_back(MetricStat{c.database, row[0], {}});
+        for (std::size_t i = 0; i < std::size(kBlockFields); ++i) {
+          stat.stats.emplace_back(kBlockFields[i], row[i + 1]);
+        }
+      }
+      ASSERT_EQ(fromPsql.size(), 2u);
+      EXPECT_NE(*fromPsql[0].Find("heap_hit"), "0");  // the figures are not all zeros
+      auto [blocks, blocksErr] = client->getBlocksReadByTable(Background());
+      EXPECT_FALSE(blocksErr) << blocksErr.message();
+      EXPECT_THAT(blocks, UnorderedElementsAreArray(fromPsql));
+      EXPECT_FALSE(client->Close());
+    }
+  }
+
+  // The server's default database (the user's) has no tables.
+  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  auto [tables, err] = client->getDatabaseTableMetrics(Background());
+  EXPECT_FALSE(err) << err.message();
+  EXPECT_THAT(tables, IsEmpty());
+  auto [blocks, blocksErr] = client->getBlocksReadByTable(Background());
+  EXPECT_FALSE(blocksErr) << blocksErr.message();
+  EXPECT_THAT(blocks, IsEmpty());
+}
+
+TEST_F(ClientTest, ListsExactlyTheSeededDatabases) {
+  for (const std::string transport : {"tcp", "unix"}) {
+    SCOPED_TRACE(transport);
+    std::shared_ptr<postgreSQLClient> client = newClient(settings("", transport));
+    auto [names, err] = client->listDatabases(Background());
+    EXPECT_FALSE(err) << err.message();
+    EXPECT_THAT(names, UnorderedElementsAreArray(split(databases_, ',')));
+  }
+}
+
+TEST_F(ClientTest, FilteredQueriesGiveExactlyTheNamedDatabasesWhateverTheStringSyntax) {
+  // Names that would change a query written with literals, and names of no
+  // database.
+  const std::vector<std::string> filter = {kQuotedDatabase, "vorn", "vorn' OR 'x'='x", "kelda\\",
+                                           "nope"};
+  const std::vector<std::string> named = {kQuotedDatabase, "vorn"};
+  // Sessions on the named databases, so that they have backends.
+  sql::DB quotedSession = session(kQuotedDatabase);
+  sql::DB vornSession = session("vorn");
+
+  Table sizes = psql(user_, "SELECT datname, pg_database_size(datname) FROM pg_database");
+  std::erase_if(sizes, [&](const auto& row) { return std::ranges::count(named, row[0]) == 0; });
+
+  for (const char* setting : {"on", "off"}) {
+    SCOPED_TRACE(std::string("standard_conforming_strings ") + setting);
+    // libpq passes PGOPTIONS to every session it opens that sets no options.
+    const std::string options = std::string("-c standard_conforming_strings=") + setting;
+    ASSERT_EQ(::setenv("PGOPTIONS", options.c_str(), 1), 0);
+    sql::DB probe = session(user_);
+    auto [shown, showErr] = probe.Query(Background(), "SHOW standard_conforming_strings");
+    ASSERT_FALSE(showErr) << showErr.message();
+    ASSERT_EQ(shown[0].Text(0), setting);
+
+    std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+    auto [commits, commitsErr] = client->getCommitsAndRollbacks(Background(), filter);
+    EXPECT_FALSE(commitsErr) << commitsErr.message();
+    EXPECT_THAT(databasesOf(commits), UnorderedElementsAreArray(named));
+    for (const MetricStat& stat : commits) {
+      ASSERT_EQ(stat.stats.size(), 2u);
+      EXPECT_EQ(stat.stats[0].first, "xact_commit");
+      EXPECT_EQ(stat.stats[1].first, "xact_rollback");
+      EXPECT_GT(text::ParseInt(stat.stats[0].second).value, 0);
+      EXPECT_FALSE(text::ParseInt(stat.stats[1].second).err);
+      EXPECT_TRUE(stat.table.empty());
+    }
+
+    auto [backends, backendsErr] = client->getBackends(Background(), filter);
+    EXPECT_FALSE(backendsErr) << backendsErr.message();
+    EXPECT_THAT(backends, UnorderedElementsAre(MetricStat{kQuotedDatabase, "", {{"count", "1"}}},
+                                               MetricStat{"vorn", "", {{"count", "1"}}}));
+
+    std::vector<MetricStat> expectedSizes;
+    for (const auto& row : sizes) expectedSizes.push_back({row[0], "", {{"db_size", row[1]}}});
+    auto [dbSizes, sizesErr] = client->getDatabaseSize(Background(), filter);
+    EXPECT_FALSE(sizesErr) << sizesErr.message();
+    EXPECT_THAT(dbSizes, UnorderedElementsAreArray(expectedSizes));
+    ASSERT_EQ(::unsetenv("PGOPTIONS"), 0);
+  }
+}
+
+TEST_F(ClientTest, UnfilteredQueriesCoverEveryDatabaseAndFailOnNullNames) {
+  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  auto [sizes, sizesErr] = client->getDatabaseSize(Background(), {});
+  EXPECT_FALSE(sizesErr) << sizesErr.message();
+  EXPECT_THAT(databasesOf(sizes), UnorderedElementsAreArray(split(databases_, ',')));
+
+  // The server's own processes and its shared objects have rows without a
+  // database: the whole query fails rather than giving a part of it.
+  for (auto get : {&postgreSQLClient::getCommitsAndRollbacks, &postgreSQLClient::getBackends}) {
+    auto [stats, err] = ((*client).*get)(Background(), {});
+    EXPECT_EQ(err.message(), "sql: column 0 (\"datname\") is NULL, not a text");
+    EXPECT_THAT(stats, IsEmpty());
+  }
+}
+
+TEST_F(ClientTest, NamesWithNulBytesAreRefused) {
+  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  const std::vector<std::string> filter = {"vorn", std::string("vo\0rn", 5)};
+  auto [stats, err] = client->getDatabaseSize(Background(), filter);
+  EXPECT_EQ(err.message(), "database name \"vo\\x00rn\" holds a NUL byte");
+  EXPECT_THAT(stats, IsEmpty());
+}
+
+TEST_F(ClientTest, FailedConnectionsGiveClearErrorsWithoutThePassword) {
+  const std::string wrong = "wr'ong\\pw";
+  struct Case {
+    std::string desc;
+    postgreSQLConfig cfg;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"wrong password", settings(""), "password authentication failed for user \"ambrel\""},
+      {"wrong password over the socket", settings("", "unix"),
+       "password authentication failed for user \"ambrel\""},
+      {"closed port", settings(""), "Connection refused"},
+      {"missing database", settings("nope"), "database \"nope\" does not exist"},
+      {"missing socket directory", settings("", "unix"), "No such file or directory"},
+      {"full verification", settings(""), "server does not support SSL"},
+      {"TLS without verification", settings(""), "server does not support SSL"},
+  };
+  cases[0].cfg.password = wrong;
+  cases[1].cfg.password = wrong;
+  cases[2].cfg.address.Endpoint = "127.0.0.1:" + closedLoopbackPort();
+  cases[4].cfg.address.Endpoint = socketDir_.substr(1) + "/none:" + port_;
+  cases[5].cfg.tls = {};
+  cases[6].cfg.tls = {};
+  cases[6].cfg.tls.InsecureSkipVerify = true;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desc);
+    std::shared_ptr<postgreSQLClient> client = newClient(c.cfg);
+    // A guard against hanging: an error that is the deadline's fails the case.
+    auto [ctx, cancel] = WithTimeout(Background(), 60s);
+    auto [names, err] = client->listDatabases(ctx);
+    cancel();
+    ASSERT_TRUE(err);
+    EXPECT_NE(err, Context::ErrDeadlineExceeded());
+    EXPECT_THAT(err.message(), HasSubstr(c.message));
+    EXPECT_THAT(names, IsEmpty());
+    for (const std::string& secret :
+         {wrong, password_, std::string("ong\\"), std::string("ss\\")}) {
+      EXPECT_THAT(err.message(), Not(HasSubstr(secret)));
+    }
+  }
+}
+
+TEST_F(ClientTest, AnErrorPartWayThroughTheRowsFailsTheWholeQuery) {
+  std::shared_ptr<postgreSQLClient> client = newClient(settings("vorn"));
+  constexpr std::string_view kField[] = {"quotient"};
+  auto [stats, err] = client->collectStatsFromQuery(
+      Background(), "SELECT 'vorn', (10 / (5 - g))::text FROM generate_series(1, 10) AS g", {},
+      true, false, kField);
+  EXPECT_EQ(err.message(), "query failed: ERROR:  division by zero");
+  EXPECT_THAT(stats, IsEmpty());
+}
+
+TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
+  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  constexpr std::string_view kField[] = {"slept"};
+  auto [ctx, cancel] = WithCancel(Background());
+  std::jthread canceller([cancel = cancel] {
+    std::this_thread::sleep_for(100ms);
+    cancel();
+  });
+  auto [stats, err] = client->collectStatsFromQuery(
+      ctx, "SELECT datname, pg_sleep(30)::text FROM pg_database WHERE datname = $1",
+      std::vector<std::string>{user_}, true, false, kField);
+  EXPECT_EQ(err, Context::ErrCanceled());
+  EXPECT_THAT(stats, IsEmpty());
+
+  // The statement stopped on the server, and the client goes on.
+  sql::DB other = session(user_);
+  auto [active, activeErr] =
+      other.Query(Background(),
+                  "SELECT count(*) FROM pg_stat_activity "
+                  "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
+  ASSERT_FALSE(activeErr) << activeErr.message();
+  EXPECT_EQ(active[0].Text(0), "0");
+  auto [names, listErr] = client->listDatabases(Background());
+  EXPECT_FALSE(listErr) << listErr.message();
+  EXPECT_THAT(names, Not(IsEmpty()));
+
+  EXPECT_FALSE(client->Close());
+  EXPECT_EQ(client->listDatabases(Background()).err, sql::ErrDBClosed());
+}
+
+}  // namespace
+}  // namespace ambrel::postgresqlreceiver

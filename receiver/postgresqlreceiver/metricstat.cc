@@ -1,0 +1,33 @@
+#include "receiver/postgresqlreceiver/metricstat.h"
+
+namespace ambrel::postgresqlreceiver {
+
+const std::string* MetricStat::Find(std::string_view key) const {
+  for (const auto& [name, value] : stats) {
+    if (name == key) return &value;
+  }
+  return nullptr;
+}
+
+Result<std::vector<MetricStat>> metricStatsFromRows(const sql::Rows& rows,
+                                                    std::string_view database, bool includeDatabase,
+                                                    bool includeTable,
+                                                    std::span<const std::string_view> fields) {
+  const std::size_t first = std::size_t{includeDatabase} + std::size_t{includeTable};
+  std::vector<std::string> cells(first + fields.size());
+  std::vector<MetricStat> stats;
+  stats.reserve(static_cast<std::size_t>(rows.NumRows()));
+  for (const sql::Row& row : rows) {
+    if (Error err = row.Scan(cells)) return err;
+    MetricStat& stat = stats.emplace_back();
+    stat.database = includeDatabase ? std::move(cells[0]) : std::string(database);
+    if (includeTable) stat.table = std::move(cells[first - 1]);
+    stat.stats.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      stat.stats.emplace_back(fields[i], std::move(cells[first + i]));
+    }
+  }
+  return stats;
+}
+
+}  // namespace ambrel::postgresqlreceiver
