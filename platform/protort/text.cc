@@ -1,0 +1,127 @@
+#include "platform/protort/text.h"
+
+#include <charconv>
+
+namespace ambrel::protort {
+
+namespace {
+
+// Appends `v` quoted, with C escapes. Bytes that are not printable ASCII are
+// written in octal; texts keep their bytes from 0x80 up (UTF-8) as they are.
+void AppendQuoted(std::string& out, std::string_view v, bool escape_high) {
+  out += '"';
+  for (char c : v) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\'':
+        out += "\\'";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
+    }
+    if (b < 0x20 || b == 0x7f || (escape_high && b >= 0x80)) {
+      out += '\\';
+      out += static_cast<char>('0' + (b >> 6));
+      out += static_cast<char>('0' + ((b >> 3) & 7));
+      out += static_cast<char>('0' + (b & 7));
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+template <class T>
+void AppendNumber(std::string& out, T v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;  // 32 bytes hold every shortest form of these types
+  out.append(buf, end);
+}
+
+}  // namespace
+
+void TextWriter::Entry(std::string_view name) {
+  if (!out_.empty()) out_ += ' ';
+  out_ += name;
+  out_ += ": ";
+}
+
+void TextWriter::Bool(std::string_view name, bool v) {
+  Entry(name);
+  out_ += v ? "true" : "false";
+}
+
+void TextWriter::Int(std::string_view name, int64_t v) {
+  Entry(name);
+  AppendNumber(out_, v);
+}
+
+void TextWriter::Uint(std::string_view name, uint64_t v) {
+  Entry(name);
+  AppendNumber(out_, v);
+}
+
+void TextWriter::Double(std::string_view name, double v) {
+  Entry(name);
+  AppendNumber(out_, v);
+}
+
+void TextWriter::Float(std::string_view name, float v) {
+  Entry(name);
+  AppendNumber(out_, v);
+}
+
+void TextWriter::Text(std::string_view name, std::string_view v) {
+  Entry(name);
+  AppendQuoted(out_, v, false);
+}
+
+void TextWriter::Bytes(std::string_view name, std::span<const uint8_t> v) {
+  Entry(name);
+  AppendQuoted(out_, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()), true);
+}
+
+void TextWriter::Word(std::string_view name, std::string_view v) {
+  Entry(name);
+  out_ += v;
+}
+
+void TextWriter::Nil(std::string_view name) {
+  Entry(name);
+  out_ += "<nil>";
+}
+
+bool TextWriter::Open(std::string_view name) {
+  if (!out_.empty()) out_ += ' ';
+  out_ += name;
+  if (depth_ >= kMaxTextDepth) {
+    out_ += " { ... }";
+    return false;
+  }
+  out_ += " {";
+  ++depth_;
+  return true;
+}
+
+void TextWriter::Close() {
+  out_ += " }";
+  --depth_;
+}
+
+}  // namespace ambrel::protort
