@@ -5,9 +5,12 @@
 #     Includes are rooted at the source tree, so code includes "platform/errors/error.h".
 #     DEPS are public: a package's headers expose the types of the packages it uses.
 #
-#   ambrel_test(<name> SRCS <files...> DEPS <targets...> [LABELS <labels...>] [NO_MAIN])
+#   ambrel_test(<name> SRCS <files...> DEPS <targets...> [LABELS <labels...>] [NO_MAIN]
+#               [WORKING_DIRECTORY <dir>] [RUN_WITH <command...>])
 #     Defines a GoogleTest executable <name> registered with CTest as one test.
 #     It links gtest_main unless NO_MAIN is given (the executable has its own main).
+#     RUN_WITH runs the executable through a wrapper command, which gets the
+#     executable's path as its last argument (scripts/with-postgres.sh).
 
 set(AMBREL_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
 
@@ -32,7 +35,7 @@ function(ambrel_test name)
   if(NOT AMBREL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_MAIN" "WORKING_DIRECTORY" "SRCS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "WORKING_DIRECTORY" "SRCS;DEPS;LABELS;RUN_WITH" ${ARGN})
   add_executable(${name} ${ARG_SRCS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock)
   if(NOT ARG_NO_MAIN)
@@ -42,7 +45,8 @@ function(ambrel_test name)
   if(ARG_WORKING_DIRECTORY)
     set(workdir "${ARG_WORKING_DIRECTORY}")
   endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${workdir}")
+  add_test(NAME ${name} COMMAND ${ARG_RUN_WITH} $<TARGET_FILE:${name}>
+           WORKING_DIRECTORY "${workdir}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

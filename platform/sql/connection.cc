@@ -1,0 +1,181 @@
+#include "platform/sql/connection.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+namespace ambrel::sql::internal {
+
+namespace {
+
+// How long a cancelled statement may take to end before its connection is
+// dropped instead.
+constexpr std::chrono::seconds kDrainGrace{5};
+
+// Notices (warnings, RAISE NOTICE, ...) are not the caller's business and
+// must never reach the process's standard error.
+void DiscardNotice(void*, const char*) {}
+
+std::string_view TrimEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+Error ResultError(const PGresult* result) {
+  std::unique_ptr<char, decltype(&PQfreemem)> text(
+      PQresultVerboseErrorMessage(result, PQERRORS_TERSE, PQSHOW_CONTEXT_NEVER), &PQfreemem);
+  std::string message = "query failed: ";
+  message += text ? TrimEnd(text.get()) : std::string_view(PQresStatus(PQresultStatus(result)));
+  return errors::New(std::move(message));
+}
+
+}  // namespace
+
+void Connection::Close() noexcept {
+  if (conn_ != nullptr) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+  }
+}
+
+// libpq's message about the connection, which is closed: after a failure
+// its state is not worth trusting, and the next query connects anew.
+Error Connection::Failed(std::string_view what) {
+  std::string message(what);
+  message += TrimEnd(PQerrorMessage(conn_));
+  Close();
+  return errors::New(std::move(message));
+}
+
+Error Connection::Connect(Waiter& waiter) {
+  conn_ = PQconnectStart(conninfo_.c_str());
+  if (conn_ == nullptr) return errors::New("sql: out of memory");
+  PQsetNoticeProcessor(conn_, DiscardNotice, nullptr);
+  PostgresPollingStatusType status =
+      PQstatus(conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+  while (status != PGRES_POLLING_OK) {
+    if (status == PGRES_POLLING_FAILED) return Failed("");
+    const short events = status == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+    if (Error err = waiter.Wait(PQsocket(conn_), events)) {
+      Close();
+      return err;
+    }
+    status = PQconnectPoll(conn_);
+  }
+  if (PQsetnonblocking(conn_, 1) != 0) return Failed("");
+  return Error();
+}
+
+Result<Rows> Connection::Query(Waiter& waiter, const char* sql,
+                               std::span<const char* const> params) {
+  if (conn_ != nullptr && PQstatus(conn_) != CONNECTION_OK) Close();
+  if (conn_ == nullptr) {
+    if (Error err = Connect(waiter)) return err;
+  }
+  if (!PQsendQueryParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
+                         nullptr, nullptr, 0)) {
+    return Failed("query failed: ");
+  }
+  if (Error err = Flush(waiter)) return err;
+
+  // Collect every result up to the end of the statement, so that the
+  // connection is idle again; the first error wins over any rows.
+  Rows rows;
+  Error first;
+  for (;;) {
+    if (Error err = AwaitResult(waiter)) return err;
+    PGresult* result = PQgetResult(conn_);
+    if (result == nullptr) break;
+    Rows next(result);
+    switch (PQresultStatus(result)) {
+      case PGRES_TUPLES_OK:
+      case PGRES_COMMAND_OK:
+      case PGRES_EMPTY_QUERY:
+        rows = std::move(next);
+        break;
+      case PGRES_COPY_IN:
+      case PGRES_COPY_OUT:
+      case PGRES_COPY_BOTH:
+        // The connection stays in the copy state; only dropping it ends that.
+        Close();
+        return errors::New("sql: COPY statements are not supported");
+      default:
+        if (!first) first = ResultError(result);
+        break;
+    }
+  }
+  if (PQstatus(conn_) != CONNECTION_OK) Close();
+  if (first) return first;
+  return rows;
+}
+
+Error Connection::Flush(Waiter& waiter) {
+  for (;;) {
+    const int pending = PQflush(conn_);
+    if (pending == 0) return Error();
+    if (pending < 0) return Failed("query failed: ");
+    if (Error err = waiter.Wait(PQsocket(conn_), POLLIN | POLLOUT)) {
+      // The statement is only partly sent: the connection is of no further use.
+      Close();
+      return err;
+    }
+    if (!PQconsumeInput(conn_)) return Failed("query failed: ");
+  }
+}
+
+Error Connection::AwaitResult(Waiter& waiter) {
+  while (PQisBusy(conn_)) {
+    if (Error err = waiter.Wait(PQsocket(conn_), POLLIN)) {
+      if (waiter.context().Err()) {
+        CancelAndDrain();
+      } else {
+        Close();
+      }
+      return err;
+    }
+    if (!PQconsumeInput(conn_)) return Failed("query failed: ");
+  }
+  return Error();
+}
+
+void Connection::CancelAndDrain() noexcept {
+  if (PGcancel* cancel = PQgetCancel(conn_)) {
+    char reason[256];
+    const bool sent = PQcancel(cancel, reason, sizeof reason) != 0;
+    PQfreeCancel(cancel);
+    if (sent && Drain()) return;
+  }
+  Close();
+}
+
+// Reads and discards what is left of the running statement, for at most
+// kDrainGrace. True when the connection is idle and usable again.
+bool Connection::Drain() noexcept {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + kDrainGrace;
+  for (;;) {
+    while (PQisBusy(conn_)) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{PQsocket(conn_), POLLIN, 0};
+      const int n = ::poll(&fd, 1, static_cast<int>(left.count()));
+      if (n < 0 && errno != EINTR) return false;
+      if (n > 0 && !PQconsumeInput(conn_)) return false;
+    }
+    PGresult* result = PQgetResult(conn_);
+    if (result == nullptr) return PQstatus(conn_) == CONNECTION_OK;
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+      return false;
+    }
+  }
+}
+
+}  // namespace ambrel::sql::internal

@@ -1,0 +1,293 @@
+// Queries against the real server of scripts/with-postgres.sh, whose
+// AMBREL_PG_* variables say where it is and what it holds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sql/db.h"
+
+namespace ambrel::sql {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::UnorderedElementsAreArray;
+
+constexpr const char* kQuotedDatabase = "quote'and\\backslash";
+
+// A value of a keyword/value connection string: in single quotes, with a
+// backslash before each backslash and single quote.
+std::string Quoted(std::string_view value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::stringstream in(list);
+  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+  return parts;
+}
+
+// Every row of `rows`, each scanned into `columns` texts.
+std::vector<std::vector<std::string>> ScanAll(const Rows& rows, std::size_t columns) {
+  std::vector<std::vector<std::string>> all;
+  std::vector<std::string> cells(columns);
+  for (const Row& row : rows) {
+    const Error err = row.Scan(cells);
+    EXPECT_FALSE(err) << err.message();
+    if (err) break;
+    all.push_back(cells);
+  }
+  return all;
+}
+
+class PostgresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[] = {"AMBREL_PG_HOST", "AMBREL_PG_PORT",     "AMBREL_PG_SOCKET_DIR",
+                           "AMBREL_PG_USER", "AMBREL_PG_PASSWORD", "AMBREL_PG_DATABASES"};
+    std::string* values[] = {&host_, &port_, &socket_dir_, &user_, &password_, &databases_};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      const char* value = std::getenv(names[i]);
+      if (value == nullptr) {
+        GTEST_FAIL() << names[i] << " is not set: run this test through "
+                     << "scripts/with-postgres.sh (ctest does)";
+      }
+      *values[i] = value;
+    }
+  }
+
+  std::string ConnInfo(const std::string& host, const std::string& database,
+                       const std::string& password) const {
+    return "port=" + Quoted(port_) + " host=" + Quoted(host) + " user=" + Quoted(user_) +
+           " password=" + Quoted(password) + " dbname=" + Quoted(database) + " sslmode='disable'";
+  }
+
+  DB Open(const std::string& database) const { return Open(host_, database, password_); }
+  DB Open(const std::string& host, const std::string& database, const std::string& password) const {
+    auto [db, err] = DB::Open(ConnInfo(host, database, password));
+    EXPECT_FALSE(err) << err.message();
+    return std::move(db);
+  }
+
+  // The rows of `sql`, each scanned into `columns` texts; no rows on failure.
+  std::vector<std::vector<std::string>> QueryAll(DB& db, const std::string& sql,
+                                                 std::size_t columns,
+                                                 const std::vector<std::string>& params = {}) {
+    auto [rows, err] = db.Query(Background(), sql, params);
+    EXPECT_FALSE(err) << err.message();
+    return ScanAll(rows, columns);
+  }
+
+  std::string host_, port_, socket_dir_, user_, password_, databases_;
+};
+
+TEST_F(PostgresTest, ReturnsTheSeededStatisticsOverTcpAndTheSocket) {
+  const std::string query =
+      "SELECT schemaname || '.' || relname, n_tup_ins, n_tup_upd, n_tup_del, n_tup_hot_upd, "
+      "n_live_tup, n_dead_tup FROM pg_stat_user_tables ORDER BY 1";
+  struct Case {
+    std::string database;
+    int scale;
+  };
+  const Case cases[] = {{"vorn", 1}, {"kelda", 2}, {kQuotedDatabase, 3}};
+  for (const std::string& host : {host_, socket_dir_}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(host + " " + c.database);
+      auto n = [&](int times) { return std::to_string(times * c.scale); };
+      DB db = Open(host, c.database, password_);
+      EXPECT_THAT(QueryAll(db, query, 7),
+                  ElementsAre(ElementsAre("public.orders", n(10), n(3), n(2), n(3), n(8), n(5)),
+                              ElementsAre("sales.items", n(4), "0", n(1), "0", n(3), n(1))));
+    }
+  }
+  DB tableless = Open(user_);
+  auto [rows, err] = tableless.Query(Background(), query);
+  EXPECT_FALSE(err);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(rows.NumColumns(), 7);
+}
+
+TEST_F(PostgresTest, ListsTheHarnessDatabases) {
+  DB db = Open(user_);
+  std::vector<std::string> listed;
+  for (const auto& row :
+       QueryAll(db, "SELECT datname FROM pg_database\n\tWHERE datistemplate = false;", 1)) {
+    listed.push_back(row[0]);
+  }
+  EXPECT_THAT(listed, UnorderedElementsAreArray(Split(databases_)));
+  EXPECT_THAT(listed, ::testing::Contains(kQuotedDatabase));
+}
+
+TEST_F(PostgresTest, ParametersArriveIntactWhateverTheStringSyntax) {
+  const std::vector<std::string> texts = {"it's", "back\\slash", "\\'); DROP TABLE x; --", "''",
+                                          ""};
+  for (const char* setting : {"on", "off"}) {
+    SCOPED_TRACE(setting);
+    DB db = Open(user_);
+    QueryAll(db, std::string("SET standard_conforming_strings = ") + setting, 0);
+    EXPECT_THAT(QueryAll(db, "SHOW standard_conforming_strings", 1),
+                ElementsAre(ElementsAre(setting)));
+
+    EXPECT_THAT(QueryAll(db, "SELECT $1::text, $2::text, $3::text, $4::text, $5::text", 5, texts),
+                ElementsAre(ElementsAreArray(texts)));
+    EXPECT_THAT(QueryAll(db,
+                         "SELECT datname FROM pg_database WHERE datistemplate = false "
+                         "AND datname IN ($1,$2,$3) ORDER BY datname",
+                         1, {kQuotedDatabase, "vorn", "vorn' OR 'x'='x"}),
+                ElementsAre(ElementsAre(kQuotedDatabase), ElementsAre("vorn")));
+  }
+}
+
+TEST_F(PostgresTest, ScanFailsOnNullCellsAndColumnCounts) {
+  DB db = Open(user_);
+  // Background processes have no database: the unfiltered count has a NULL name.
+  auto [rows, err] = db.Query(Background(),
+                              "SELECT datname, count(*) as count from pg_stat_activity GROUP BY "
+                              "datname;");
+  ASSERT_FALSE(err) << err.message();
+  Error scan;
+  std::string name, count;
+  for (const Row& row : rows) {
+    if ((scan = row.Scan(name, count))) break;
+  }
+  EXPECT_EQ(scan.message(), "sql: column 0 (\"datname\") is NULL, not a text");
+
+  auto [one, one_err] = db.Query(Background(), "SELECT 1, 2");
+  ASSERT_FALSE(one_err);
+  EXPECT_EQ(one[0].Scan(name).message(), "sql: cannot scan a row of 2 columns into 1 text");
+}
+
+TEST_F(PostgresTest, AnErrorAfterSomeRowsFailsTheWholeQuery) {
+  DB db = Open(user_);
+  auto [rows, err] = db.Query(Background(), "SELECT 10 / (5 - g) FROM generate_series(1, 10) AS g");
+  EXPECT_EQ(err.message(), "query failed: ERROR:  division by zero");
+  EXPECT_TRUE(rows.empty());
+  EXPECT_THAT(QueryAll(db, "SELECT 'still usable'", 1), ElementsAre(ElementsAre("still usable")));
+}
+
+TEST_F(PostgresTest, FailedLoginsAreClearErrorsWithoutThePassword) {
+  struct Case {
+    std::string host;
+    std::string database;
+    std::string password;
+    std::string message;
+  };
+  const std::string wrong = "wr'ong\\pw";
+  const Case cases[] = {
+      {host_, user_, wrong, "password authentication failed for user \"ambrel\""},
+      {socket_dir_, user_, wrong, "password authentication failed for user \"ambrel\""},
+      {host_, "nope", password_, "database \"nope\" does not exist"},
+      {socket_dir_ + "/none", user_, password_, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host + " " + c.database);
+    DB db = Open(c.host, c.database, c.password);
+    const Error err = db.Query(Background(), "SELECT 1").err;
+    ASSERT_TRUE(err);
+    EXPECT_THAT(err.message(), HasSubstr(c.message));
+    for (const std::string& secret :
+         {wrong, password_, std::string("ong\\"), std::string("ss\\")}) {
+      EXPECT_THAT(err.message(), Not(HasSubstr(secret)));
+    }
+  }
+}
+
+TEST_F(PostgresTest, ACancelledQueryReturnsTheContextsErrorAndStopsOnTheServer) {
+  DB db = Open(user_);
+  const auto pid = QueryAll(db, "SELECT pg_backend_pid()", 1);
+
+  auto [ctx, cancel] = WithCancel(Background());
+  std::jthread canceller([cancel = cancel] {
+    std::this_thread::sleep_for(100ms);
+    cancel();
+  });
+  auto [rows, err] = db.Query(ctx, "SELECT pg_sleep(30)");
+  EXPECT_EQ(err, Context::ErrCanceled());
+  EXPECT_TRUE(rows.empty());
+
+  auto [expiring, stop] = WithTimeout(Background(), 100ms);
+  EXPECT_EQ(db.Query(expiring, "SELECT pg_sleep(30)").err, Context::ErrDeadlineExceeded());
+  stop();
+
+  // The statements were cancelled on the server, and the connection is idle again.
+  EXPECT_EQ(QueryAll(db, "SELECT pg_backend_pid()", 1), pid);
+  DB other = Open(user_);
+  EXPECT_THAT(QueryAll(other,
+                       "SELECT count(*) FROM pg_stat_activity "
+                       "WHERE state = 'active' AND query LIKE '%pg_sleep(30)'",
+                       1),
+              ElementsAre(ElementsAre("0")));
+}
+
+TEST_F(PostgresTest, ALostConnectionIsReplacedOnTheNextQuery) {
+  DB db = Open(user_);
+  const auto pid = QueryAll(db, "SELECT pg_backend_pid()", 1);
+  ASSERT_EQ(pid.size(), 1u);
+  DB other = Open(user_);
+  EXPECT_THAT(QueryAll(other, "SELECT pg_terminate_backend($1::int, 10000)", 1, pid[0]),
+              ElementsAre(ElementsAre("t")));
+
+  EXPECT_TRUE(db.Query(Background(), "SELECT 1").err);
+  const auto again = QueryAll(db, "SELECT pg_backend_pid()", 1);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again, pid);
+}
+
+// Standard error, captured into a file while an object of this class lives.
+class CapturedStderr {
+ public:
+  CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) {
+    std::fflush(stderr);
+    ::dup2(::fileno(file_), 2);
+  }
+  ~CapturedStderr() { std::fclose(file_); }
+  std::string Stop() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_;
+};
+
+TEST_F(PostgresTest, NoticesNeverReachStandardError) {
+  DB db = Open(user_);
+  CapturedStderr captured;
+  const Error notice = db.Query(Background(),
+                                "DO $$BEGIN RAISE NOTICE 'ambrel notice'; "
+                                "RAISE WARNING 'ambrel warning'; END$$")
+                           .err;
+  const Error warning = db.Query(Background(), "SET standard_conforming_strings = off").err;
+  const Error escape = db.Query(Background(), "SELECT 'a\\\\b'").err;
+  const std::string text = captured.Stop();
+  EXPECT_FALSE(notice) << notice.message();
+  EXPECT_FALSE(warning) << warning.message();
+  EXPECT_FALSE(escape) << escape.message();
+  EXPECT_EQ(text, "");
+}
+
+}  // namespace
+}  // namespace ambrel::sql
