@@ -63,6 +63,11 @@ std::optional<int32_t> Registry::EnumValueByName(std::string_view enum_name,
   return e->ValueOf(value_name);
 }
 
+CodecErrors MakeCodecErrors() {
+  return {errors::New("proto: negative length found during unmarshaling"),
+          errors::New("proto: integer overflow"), errors::New("proto: unexpected end of group")};
+}
+
 void RegisterFileContents(Registry& registry, const FileInfo& file) {
   if (registry.FindFile(file.path) != nullptr) return;
   for (const EnumInfo* e : file.enums) registry.RegisterEnum(*e);

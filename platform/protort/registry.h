@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors/error.h"
 #include "platform/protort/schema.h"
 
 namespace ambrel::protort {
@@ -53,6 +54,16 @@ class Registry {
   std::map<std::string_view, const FileInfo*, std::less<>> files_;
   std::vector<Entry> entries_;
 };
+
+// The binary reader's three error values of one schema package. Every
+// package makes its own (once, in a function-local static), so values of
+// different packages are distinct objects with equal texts.
+struct CodecErrors {
+  Error invalid_length;           // "proto: negative length found during unmarshaling"
+  Error int_overflow;             // "proto: integer overflow"
+  Error unexpected_end_of_group;  // "proto: unexpected end of group"
+};
+CodecErrors MakeCodecErrors();
 
 // Registers a schema file's contents unless the registry has the file already:
 // its enumerations (top-level ones, then those nested in records), its record

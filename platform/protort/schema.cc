@@ -1,5 +1,7 @@
 #include "platform/protort/schema.h"
 
+#include "platform/text/numbers.h"
+
 namespace ambrel::protort {
 
 namespace {
@@ -44,7 +46,7 @@ std::optional<int32_t> EnumInfo::ValueOf(std::string_view name) const {
 
 std::string EnumString(const EnumInfo& e, int32_t number) {
   if (auto name = e.NameOf(number)) return std::string(*name);
-  return std::to_string(number);
+  return text::FormatInt(number);
 }
 
 std::optional<std::string_view> EnumNameMap::Find(int32_t number) const {

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/text/floats.h"
+#include "platform/text/numbers.h"
+
 namespace ambrel::protort {
 
 namespace {
@@ -46,11 +49,12 @@ void AppendQuoted(std::string& out, std::string_view v, bool escape_high) {
   out += '"';
 }
 
-template <class T>
-void AppendNumber(std::string& out, T v) {
+// The shortest round-trip digits of a 32-bit float (the shared float helper
+// works on doubles, whose shortest form of a widened float has more digits).
+void AppendFloat32(std::string& out, float v) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;  // 32 bytes hold every shortest form of these types
+  (void)ec;  // 32 bytes hold every shortest form of a float
   out.append(buf, end);
 }
 
@@ -69,22 +73,22 @@ void TextWriter::Bool(std::string_view name, bool v) {
 
 void TextWriter::Int(std::string_view name, int64_t v) {
   Entry(name);
-  AppendNumber(out_, v);
+  text::AppendInt(out_, v);
 }
 
 void TextWriter::Uint(std::string_view name, uint64_t v) {
   Entry(name);
-  AppendNumber(out_, v);
+  text::AppendUint(out_, v);
 }
 
 void TextWriter::Double(std::string_view name, double v) {
   Entry(name);
-  AppendNumber(out_, v);
+  text::AppendFloat(out_, v, 'g', -1);
 }
 
 void TextWriter::Float(std::string_view name, float v) {
   Entry(name);
-  AppendNumber(out_, v);
+  AppendFloat32(out_, v);
 }
 
 void TextWriter::Text(std::string_view name, std::string_view v) {

@@ -51,7 +51,7 @@ TEST(TextTest, OneofMembersAndNullRecords) {
   s.Color = test::Color_COLOR_DEEP;
   s.Choice = std::monostate{};
   s.D = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(s.String(), "d: inf color: COLOR_DEEP");
+  EXPECT_EQ(s.String(), "d: +Inf color: COLOR_DEEP");
   EXPECT_EQ(TextString(static_cast<const Sample*>(nullptr)), "<nil>");
   EXPECT_EQ(TextString(&s), s.String());
 }

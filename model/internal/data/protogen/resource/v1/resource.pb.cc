@@ -1,0 +1,52 @@
+#include "model/internal/data/protogen/resource/v1/resource.pb.h"
+
+#include "platform/protort/descriptor.h"
+#include "platform/protort/options.h"
+
+namespace ambrel::proto::resource::v1 {
+
+namespace {
+
+extern const protort::FileInfo kFile;
+const protort::FileInfo& FileRef() { return kFile; }
+
+constexpr protort::RecordInfo kResource{.full_name = "ambrel.proto.resource.v1.Resource",
+                                        .type_name = "Resource",
+                                        .file = &FileRef,
+                                        .fields = protort::kFieldInfos<Resource>};
+
+constexpr std::string_view kImports[] = {protort::options::kPath,
+                                         "ambrel/proto/common/v1/common.proto"};
+constexpr const protort::RecordInfo* kRecords[] = {&kResource};
+
+constexpr protort::FileInfo kFile{
+    .path = "ambrel/proto/resource/v1/resource.proto",
+    .package = "ambrel.proto.resource.v1",
+    .imports = kImports,
+    .records = kRecords,
+    .cpp_namespace = "ambrel::proto::resource::v1",
+    .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+
+const protort::CodecErrors& CodecErrors() {
+  static const protort::CodecErrors errs = protort::MakeCodecErrors();
+  return errs;
+}
+
+}  // namespace
+
+PROTORT_RECORD_IMPL(Resource, kResource)
+
+const Error& ErrInvalidLengthResource() { return CodecErrors().invalid_length; }
+const Error& ErrIntOverflowResource() { return CodecErrors().int_overflow; }
+const Error& ErrUnexpectedEndOfGroupResource() { return CodecErrors().unexpected_end_of_group; }
+
+const protort::FileInfo& File() { return kFile; }
+
+void RegisterSchema(protort::Registry& registry) {
+  (void)CodecErrors();
+  protort::options::RegisterSchema(registry);
+  common::v1::RegisterSchema(registry);
+  protort::RegisterFileContents(registry, kFile);
+}
+
+}  // namespace ambrel::proto::resource::v1
