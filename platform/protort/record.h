@@ -116,17 +116,20 @@ constexpr bool CheckRecord() {
   friend void PrintTo(const T& r, std::ostream* os)
 
 // Defines the operations declared by PROTORT_RECORD(T); `info` is T's RecordInfo.
-#define PROTORT_RECORD_IMPL(T, info)                                                 \
-  static_assert(::ambrel::protort::CheckRecord<T>());                                \
-  const ::ambrel::protort::RecordInfo& T::ProtoInfo() { return info; }               \
-  void T::Reset() { *this = T{}; }                                                   \
-  std::string T::String() const { return ::ambrel::protort::TextString(*this); }     \
-  ::ambrel::protort::DescriptorRef T::Descriptor() const {                           \
-    return ::ambrel::protort::DescriptorOf(info);                                    \
-  }                                                                                  \
-  void T::CopyTo(T& dest) const { ::ambrel::protort::CopyTo(*this, dest); }          \
-  void T::XXX_Merge(const T& src) { ::ambrel::protort::Merge(src, *this); }          \
-  bool operator==(const T& a, const T& b) { return ::ambrel::protort::Equal(a, b); } \
+#define PROTORT_RECORD_IMPL(T, info)                                                        \
+  static_assert(::ambrel::protort::CheckRecord<T>());                                       \
+  const ::ambrel::protort::RecordInfo& T::ProtoInfo() { return info; }                      \
+  void T::Reset() {                                                                         \
+    T zero;                  /* a named zero record: assigning a temporary trips a false */ \
+    *this = std::move(zero); /* uninitialised-use warning of std::variant */                \
+  }                                                                                         \
+  std::string T::String() const { return ::ambrel::protort::TextString(*this); }            \
+  ::ambrel::protort::DescriptorRef T::Descriptor() const {                                  \
+    return ::ambrel::protort::DescriptorOf(info);                                           \
+  }                                                                                         \
+  void T::CopyTo(T& dest) const { ::ambrel::protort::CopyTo(*this, dest); }                 \
+  void T::XXX_Merge(const T& src) { ::ambrel::protort::Merge(src, *this); }                 \
+  bool operator==(const T& a, const T& b) { return ::ambrel::protort::Equal(a, b); }        \
   void PrintTo(const T& r, std::ostream* os) { *os << r.String(); }
 
 #endif  // AMBREL_PLATFORM_PROTORT_RECORD_H_

@@ -110,6 +110,15 @@ void ExpectRecord(const gp::Descriptor& d, const RecordInfo& r) {
   for (int i = 0; i < d.enum_type_count(); ++i) ExpectEnum(*d.enum_type(i), *r.nested_enums[i]);
 }
 
+// A pool computes a default JSON name when the descriptor has none; this
+// checks that the descriptor itself carries each one.
+void ExpectJsonNamesWritten(const gp::DescriptorProto& message) {
+  for (const gp::FieldDescriptorProto& f : message.field()) {
+    EXPECT_TRUE(f.has_json_name()) << message.name() << "." << f.name();
+  }
+  for (const gp::DescriptorProto& nested : message.nested_type()) ExpectJsonNamesWritten(nested);
+}
+
 }  // namespace
 
 Pool::Pool() {
@@ -124,6 +133,7 @@ const gp::FileDescriptor* Pool::Add(const FileInfo& file) {
   if (err) return nullptr;
   gp::FileDescriptorProto proto;
   EXPECT_TRUE(proto.ParseFromArray(raw.data(), static_cast<int>(raw.size()))) << file.path;
+  for (const gp::DescriptorProto& message : proto.message_type()) ExpectJsonNamesWritten(message);
   const gp::FileDescriptor* built = pool_.BuildFile(proto);
   EXPECT_NE(built, nullptr) << file.path;
   return built;
