@@ -51,18 +51,36 @@ const T& OrZero(const std::unique_ptr<T>& r) {
 
 // The value of one-of member `Alt` (its field `m`) when `v` holds that member,
 // else the zero value of the member's type.
+//
+// (Both getters go through std::visit, a switch over the alternatives: the
+// get_if form trips a false uninitialised-use warning of g++ 12 on records
+// that a caller default-initialises in the same function.)
 template <class Alt, class V, class T>
 const T& OneofValue(const V& v, T Alt::*m) {
-  const Alt* alt = std::get_if<Alt>(&v);
-  return alt != nullptr ? alt->*m : Zero<T>();
+  return std::visit(
+      [m](const auto& alt) -> const T& {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(alt)>, Alt>) {
+          return alt.*m;
+        } else {
+          return Zero<T>();
+        }
+      },
+      v);
 }
 
 // The record that one-of member `Alt` refers to when `v` holds that member;
 // null for another member, no member, or a member that refers to no record.
 template <class Alt, class V, class T>
 const T* OneofRecord(const V& v, std::unique_ptr<T> Alt::*m) {
-  const Alt* alt = std::get_if<Alt>(&v);
-  return alt != nullptr ? (alt->*m).get() : nullptr;
+  return std::visit(
+      [m](const auto& alt) -> const T* {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(alt)>, Alt>) {
+          return (alt.*m).get();
+        } else {
+          return nullptr;
+        }
+      },
+      v);
 }
 
 // The one-of members of R (XXX_OneofWrappers): a new list with the field of

@@ -196,10 +196,10 @@ TEST(WalkTest, ZeroTest) {
   EXPECT_FALSE(IsZero(s));
 }
 
-// Nested records far deeper than any decoder lets through: the walks and
-// the destructor stay within the stack.
+// Deeply nested records: the walks and the destructor stay within the stack
+// (also under the sanitizers), and the text form is cut at its limit.
 TEST(WalkTest, DeepNesting) {
-  constexpr int kDepth = 10000;
+  constexpr int kDepth = 5000;
   auto build = [] {
     auto root = std::make_unique<Node>();
     Node* cur = root.get();

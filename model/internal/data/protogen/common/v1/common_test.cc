@@ -158,6 +158,28 @@ TEST(CommonRecordsTest, TextEqualityAndCopyCopeWithNullReferences) {
   EXPECT_EQ(copy, nested) << "nothing to discard";
 }
 
+// The deepest value a JSON document within the reader's nesting limit (10000
+// levels, at most three records for every four) can give: every walk copes.
+TEST(CommonRecordsTest, DeepestReadableNesting) {
+  AnyValue root;
+  AnyValue* cur = &root;
+  for (int records = 0; records < 7500; records += 3) {
+    auto list = std::make_unique<KeyValueList>();
+    list->Values.emplace_back();
+    AnyValue* next = &list->Values.back().Value;
+    cur->Value = AnyValue_KvlistValue{std::move(list)};
+    cur = next;
+  }
+  cur->Value = AnyValue_IntValue{1};
+  AnyValue copy;
+  root.CopyTo(copy);
+  EXPECT_EQ(copy, root);
+  AnyValue merged;
+  merged.XXX_Merge(root);
+  EXPECT_EQ(merged, root);
+  EXPECT_NE(root.String().find("{ ... }"), std::string::npos);
+}
+
 TEST(CommonRecordsTest, CodecErrorsArePackageValues) {
   EXPECT_EQ(ErrInvalidLengthCommon().message(), "proto: negative length found during unmarshaling");
   EXPECT_EQ(ErrIntOverflowCommon().message(), "proto: integer overflow");

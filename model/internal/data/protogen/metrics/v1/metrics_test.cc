@@ -57,9 +57,9 @@ TEST(MetricRecordTest, MemberGettersGiveOnlyTheirOwnKind) {
 
   Metric empty;
   EXPECT_EQ(empty.GetGauge(), nullptr);
-  Metric null_member;
-  null_member.Data = Metric_Gauge{};
-  EXPECT_EQ(null_member.GetGauge(), nullptr) << "a member that refers to no record";
+  auto null_member = std::make_unique<Metric>();
+  null_member->Data = Metric_Gauge{};
+  EXPECT_EQ(null_member->GetGauge(), nullptr) << "a member that refers to no record";
   EXPECT_EQ(OrZero(static_cast<const Metric*>(nullptr)).GetGauge(), nullptr);
   EXPECT_EQ(OrZero(static_cast<const Metric*>(nullptr)).GetData().index(), 0u);
 }
