@@ -39,7 +39,7 @@ class Timestamp {
 // bit as unsigned. Only nanosecond time points are taken (the system clock's
 // own), so no conversion can overflow.
 template <class Duration>
-  requires std::same_as<Duration, std::chrono::nanoseconds>
+requires std::same_as<Duration, std::chrono::nanoseconds>
 constexpr Timestamp NewTimestampFromTime(std::chrono::sys_time<Duration> t) {
   return Timestamp(static_cast<uint64_t>(t.time_since_epoch().count()));
 }

@@ -20,7 +20,9 @@ struct TraceID {
 };
 
 // The identifier with these bytes; all zeros give the empty identifier.
-inline TraceID NewTraceID(const std::array<uint8_t, 16>& bytes) { return TraceID{data::TraceID(bytes)}; }
+inline TraceID NewTraceID(const std::array<uint8_t, 16>& bytes) {
+  return TraceID{data::TraceID(bytes)};
+}
 
 }  // namespace ambrel::pdata
 

@@ -416,6 +416,18 @@ inline constexpr auto kFieldInfos = internal::MakeFieldInfos<R>();
 template <class R>
 inline constexpr auto kOneofInfos = internal::MakeOneofInfos<R>();
 
+// R's RecordInfo: `info` (names, file, nested records, reserved ranges, ...)
+// with the fields and one-ofs taken from R's table.
+//
+//   constexpr RecordInfo kSum = MakeRecordInfo<Sum>(
+//       {.full_name = "ambrel.proto.metrics.v1.Sum", .type_name = "Sum", .file = &FileRef});
+template <class R>
+constexpr RecordInfo MakeRecordInfo(RecordInfo info) {
+  info.fields = kFieldInfos<R>;
+  info.oneofs = kOneofInfos<R>;
+  return info;
+}
+
 // The positions of R's table entries in ascending field number, a one-of
 // counting at its highest member's number (the order of the binary encoding).
 template <class R>

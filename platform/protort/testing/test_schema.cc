@@ -23,39 +23,31 @@ constexpr EnumInfo kMode{.full_name = "ambrel.protort.test.Sample_Inner_Mode",
                          .values = kModeValues,
                          .file = &FileRef};
 
-constexpr RecordInfo kLeaf{.full_name = "ambrel.protort.test.Leaf",
-                           .type_name = "Leaf",
-                           .file = &FileRef,
-                           .fields = kFieldInfos<Leaf>};
+constexpr RecordInfo kLeaf = MakeRecordInfo<Leaf>(
+    {.full_name = "ambrel.protort.test.Leaf", .type_name = "Leaf", .file = &FileRef});
 
 constexpr const EnumInfo* kInnerEnums[] = {&kMode};
-constexpr RecordInfo kInner{.full_name = "ambrel.protort.test.Sample.Inner",
-                            .type_name = "Sample_Inner",
-                            .file = &FileRef,
-                            .fields = kFieldInfos<Sample_Inner>,
-                            .nested_enums = kInnerEnums};
+constexpr RecordInfo kInner =
+    MakeRecordInfo<Sample_Inner>({.full_name = "ambrel.protort.test.Sample.Inner",
+                                  .type_name = "Sample_Inner",
+                                  .file = &FileRef,
+                                  .nested_enums = kInnerEnums});
 
 constexpr const RecordInfo* kSampleNested[] = {&kInner};
 constexpr ReservedRange kSampleReserved[] = {{4, 4}, {10, 12}};
-constexpr RecordInfo kSample{.full_name = "ambrel.protort.test.Sample",
-                             .type_name = "Sample",
-                             .file = &FileRef,
-                             .fields = kFieldInfos<Sample>,
-                             .oneofs = kOneofInfos<Sample>,
-                             .nested = kSampleNested,
-                             .reserved = kSampleReserved};
+constexpr RecordInfo kSample = MakeRecordInfo<Sample>({.full_name = "ambrel.protort.test.Sample",
+                                                       .type_name = "Sample",
+                                                       .file = &FileRef,
+                                                       .nested = kSampleNested,
+                                                       .reserved = kSampleReserved});
 
-constexpr RecordInfo kOld{.full_name = "ambrel.protort.test.Old",
-                          .type_name = "Old",
-                          .file = &FileRef,
-                          .fields = kFieldInfos<Old>,
-                          .deprecated = true};
+constexpr RecordInfo kOld = MakeRecordInfo<Old>({.full_name = "ambrel.protort.test.Old",
+                                                 .type_name = "Old",
+                                                 .file = &FileRef,
+                                                 .deprecated = true});
 
-constexpr RecordInfo kNode{.full_name = "ambrel.protort.test.Node",
-                           .type_name = "Node",
-                           .file = &FileRef,
-                           .fields = kFieldInfos<Node>,
-                           .oneofs = kOneofInfos<Node>};
+constexpr RecordInfo kNode = MakeRecordInfo<Node>(
+    {.full_name = "ambrel.protort.test.Node", .type_name = "Node", .file = &FileRef});
 
 constexpr std::string_view kImports[] = {options::kPath};
 constexpr const RecordInfo* kRecords[] = {&kLeaf, &kSample, &kOld, &kNode};

@@ -26,18 +26,33 @@ TEST(SchemasTest, RegistrationOrder) {
   const std::string c = "ambrel.proto.common.v1.";
   EXPECT_EQ(names, (std::vector<std::string>{
                        "ambrel/protort/options.proto",
-                       c + "AnyValue", c + "ArrayValue", c + "KeyValueList", c + "KeyValue",
-                       c + "StringKeyValue", c + "InstrumentationLibrary",
+                       c + "AnyValue",
+                       c + "ArrayValue",
+                       c + "KeyValueList",
+                       c + "KeyValue",
+                       c + "StringKeyValue",
+                       c + "InstrumentationLibrary",
                        "ambrel/proto/common/v1/common.proto",
                        "ambrel.proto.resource.v1.Resource",
                        "ambrel/proto/resource/v1/resource.proto",
-                       m + "AggregationTemporality", m + "DataPointFlags",
-                       m + "MetricsData", m + "ResourceMetrics", m + "InstrumentationLibraryMetrics",
-                       m + "Metric", m + "Gauge", m + "Sum", m + "Histogram",
-                       m + "ExponentialHistogram", m + "Summary", m + "NumberDataPoint",
-                       m + "HistogramDataPoint", m + "ExponentialHistogramDataPoint",
-                       m + "ExponentialHistogramDataPoint.Buckets", m + "SummaryDataPoint",
-                       m + "SummaryDataPoint.ValueAtQuantile", m + "Exemplar",
+                       m + "AggregationTemporality",
+                       m + "DataPointFlags",
+                       m + "MetricsData",
+                       m + "ResourceMetrics",
+                       m + "InstrumentationLibraryMetrics",
+                       m + "Metric",
+                       m + "Gauge",
+                       m + "Sum",
+                       m + "Histogram",
+                       m + "ExponentialHistogram",
+                       m + "Summary",
+                       m + "NumberDataPoint",
+                       m + "HistogramDataPoint",
+                       m + "ExponentialHistogramDataPoint",
+                       m + "ExponentialHistogramDataPoint.Buckets",
+                       m + "SummaryDataPoint",
+                       m + "SummaryDataPoint.ValueAtQuantile",
+                       m + "Exemplar",
                        "ambrel/proto/metrics/v1/metrics.proto",
                    }));
 }
@@ -55,7 +70,8 @@ TEST(SchemasTest, LookUpsByFullName) {
   EXPECT_EQ(r.FindRecord("ambrel.proto.metrics.v1.ExponentialHistogramDataPoint.Buckets"),
             &metrics::ExponentialHistogramDataPoint_Buckets::ProtoInfo());
   EXPECT_EQ(r.FindRecord("ambrel.proto.metrics.v1.ExponentialHistogramDataPoint_Buckets"), nullptr);
-  EXPECT_EQ(r.FindRecord("ambrel.proto.common.v1.AnyValue"), &proto::common::v1::AnyValue::ProtoInfo());
+  EXPECT_EQ(r.FindRecord("ambrel.proto.common.v1.AnyValue"),
+            &proto::common::v1::AnyValue::ProtoInfo());
   EXPECT_EQ(r.FindFile("ambrel/proto/resource/v1/resource.proto")->compressed_descriptor().data(),
             proto::resource::v1::Resource().Descriptor().bytes.data());
 }
@@ -82,7 +98,8 @@ TEST(SchemasTest, DescriptorsBuildInAnIndependentPool) {
   EXPECT_EQ(point->field(0)->name(), "attributes");
   EXPECT_EQ(point->field(0)->number(), 7);
   EXPECT_EQ(point->FindFieldByName("start_time_unix_nano")->json_name(), "startTimeUnixNano");
-  EXPECT_EQ(point->FindFieldByName("as_int")->type(), google::protobuf::FieldDescriptor::TYPE_SFIXED64);
+  EXPECT_EQ(point->FindFieldByName("as_int")->type(),
+            google::protobuf::FieldDescriptor::TYPE_SFIXED64);
   EXPECT_EQ(point->FindFieldByName("as_int")->containing_oneof()->name(), "value");
   EXPECT_EQ(point->FindFieldByName("attributes")->message_type(),
             common->FindMessageTypeByName("KeyValue"));
@@ -90,14 +107,17 @@ TEST(SchemasTest, DescriptorsBuildInAnIndependentPool) {
   const auto* metric = file->FindMessageTypeByName("Metric");
   for (int n : {4, 6, 8}) EXPECT_TRUE(metric->IsReservedNumber(n)) << n;
   EXPECT_EQ(metric->FindFieldByName("summary")->number(), 11);
-  EXPECT_EQ(file->FindMessageTypeByName("ExponentialHistogramDataPoint")->reserved_range_count(), 0);
-  const auto* buckets = file->FindMessageTypeByName("ExponentialHistogramDataPoint")->nested_type(0);
+  EXPECT_EQ(file->FindMessageTypeByName("ExponentialHistogramDataPoint")->reserved_range_count(),
+            0);
+  const auto* buckets =
+      file->FindMessageTypeByName("ExponentialHistogramDataPoint")->nested_type(0);
   EXPECT_EQ(buckets->full_name(), "ambrel.proto.metrics.v1.ExponentialHistogramDataPoint.Buckets");
   EXPECT_EQ(buckets->FindFieldByName("bucket_counts")->type(),
             google::protobuf::FieldDescriptor::TYPE_UINT64);
   EXPECT_TRUE(buckets->FindFieldByName("bucket_counts")->is_packed());
-  EXPECT_EQ(file->FindMessageTypeByName("Sum")->FindFieldByName("aggregation_temporality")->enum_type(),
-            file->enum_type(0));
+  EXPECT_EQ(
+      file->FindMessageTypeByName("Sum")->FindFieldByName("aggregation_temporality")->enum_type(),
+      file->enum_type(0));
 }
 
 }  // namespace

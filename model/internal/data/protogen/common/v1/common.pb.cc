@@ -7,52 +7,44 @@ namespace ambrel::proto::common::v1 {
 
 namespace {
 
-using protort::kFieldInfos;
-using protort::kOneofInfos;
 using protort::RecordInfo;
 
 extern const protort::FileInfo kFile;
 const protort::FileInfo& FileRef() { return kFile; }
 
-constexpr RecordInfo kAnyValue{.full_name = "ambrel.proto.common.v1.AnyValue",
-                               .type_name = "AnyValue",
-                               .file = &FileRef,
-                               .fields = kFieldInfos<AnyValue>,
-                               .oneofs = kOneofInfos<AnyValue>};
-constexpr RecordInfo kArrayValue{.full_name = "ambrel.proto.common.v1.ArrayValue",
-                                 .type_name = "ArrayValue",
-                                 .file = &FileRef,
-                                 .fields = kFieldInfos<ArrayValue>};
-constexpr RecordInfo kKeyValueList{.full_name = "ambrel.proto.common.v1.KeyValueList",
-                                   .type_name = "KeyValueList",
-                                   .file = &FileRef,
-                                   .fields = kFieldInfos<KeyValueList>};
-constexpr RecordInfo kKeyValue{.full_name = "ambrel.proto.common.v1.KeyValue",
-                               .type_name = "KeyValue",
-                               .file = &FileRef,
-                               .fields = kFieldInfos<KeyValue>};
-constexpr RecordInfo kStringKeyValue{.full_name = "ambrel.proto.common.v1.StringKeyValue",
-                                     .type_name = "StringKeyValue",
-                                     .file = &FileRef,
-                                     .fields = kFieldInfos<StringKeyValue>,
-                                     .deprecated = true};
-constexpr RecordInfo kInstrumentationLibrary{
-    .full_name = "ambrel.proto.common.v1.InstrumentationLibrary",
-    .type_name = "InstrumentationLibrary",
-    .file = &FileRef,
-    .fields = kFieldInfos<InstrumentationLibrary>};
+constexpr protort::RecordInfo kAnyValue = protort::MakeRecordInfo<AnyValue>(
+    {.full_name = "ambrel.proto.common.v1.AnyValue", .type_name = "AnyValue", .file = &FileRef});
+constexpr protort::RecordInfo kArrayValue =
+    protort::MakeRecordInfo<ArrayValue>({.full_name = "ambrel.proto.common.v1.ArrayValue",
+                                         .type_name = "ArrayValue",
+                                         .file = &FileRef});
+constexpr protort::RecordInfo kKeyValueList =
+    protort::MakeRecordInfo<KeyValueList>({.full_name = "ambrel.proto.common.v1.KeyValueList",
+                                           .type_name = "KeyValueList",
+                                           .file = &FileRef});
+constexpr protort::RecordInfo kKeyValue = protort::MakeRecordInfo<KeyValue>(
+    {.full_name = "ambrel.proto.common.v1.KeyValue", .type_name = "KeyValue", .file = &FileRef});
+constexpr protort::RecordInfo kStringKeyValue =
+    protort::MakeRecordInfo<StringKeyValue>({.full_name = "ambrel.proto.common.v1.StringKeyValue",
+                                             .type_name = "StringKeyValue",
+                                             .file = &FileRef,
+                                             .deprecated = true});
+constexpr protort::RecordInfo kInstrumentationLibrary =
+    protort::MakeRecordInfo<InstrumentationLibrary>(
+        {.full_name = "ambrel.proto.common.v1.InstrumentationLibrary",
+         .type_name = "InstrumentationLibrary",
+         .file = &FileRef});
 
 constexpr std::string_view kImports[] = {protort::options::kPath};
-constexpr const RecordInfo* kRecords[] = {&kAnyValue,      &kArrayValue,     &kKeyValueList,
-                                          &kKeyValue,      &kStringKeyValue, &kInstrumentationLibrary};
+constexpr const RecordInfo* kRecords[] = {&kAnyValue, &kArrayValue,     &kKeyValueList,
+                                          &kKeyValue, &kStringKeyValue, &kInstrumentationLibrary};
 
-constexpr protort::FileInfo kFile{
-    .path = "ambrel/proto/common/v1/common.proto",
-    .package = "ambrel.proto.common.v1",
-    .imports = kImports,
-    .records = kRecords,
-    .cpp_namespace = "ambrel::proto::common::v1",
-    .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+constexpr protort::FileInfo kFile{.path = "ambrel/proto/common/v1/common.proto",
+                                  .package = "ambrel.proto.common.v1",
+                                  .imports = kImports,
+                                  .records = kRecords,
+                                  .cpp_namespace = "ambrel::proto::common::v1",
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
 const protort::CodecErrors& CodecErrors() {
   static const protort::CodecErrors errs = protort::MakeCodecErrors();

@@ -49,10 +49,9 @@ struct AnyValue_BytesValue {
 };
 
 // No member (std::monostate) or one member record.
-using isAnyValue_Value =
-    std::variant<std::monostate, AnyValue_StringValue, AnyValue_BoolValue, AnyValue_IntValue,
-                 AnyValue_DoubleValue, AnyValue_ArrayValue, AnyValue_KvlistValue,
-                 AnyValue_BytesValue>;
+using isAnyValue_Value = std::variant<std::monostate, AnyValue_StringValue, AnyValue_BoolValue,
+                                      AnyValue_IntValue, AnyValue_DoubleValue, AnyValue_ArrayValue,
+                                      AnyValue_KvlistValue, AnyValue_BytesValue>;
 
 // One typed value. A member holding a zero value is still set.
 struct AnyValue {
@@ -185,9 +184,9 @@ constexpr auto InstrumentationLibrary::ProtoFields() {
 }
 
 // The binary reader's error values of this package.
-const Error& ErrInvalidLengthCommon();        // "proto: negative length found during unmarshaling"
-const Error& ErrIntOverflowCommon();          // "proto: integer overflow"
-const Error& ErrUnexpectedEndOfGroupCommon(); // "proto: unexpected end of group"
+const Error& ErrInvalidLengthCommon();         // "proto: negative length found during unmarshaling"
+const Error& ErrIntOverflowCommon();           // "proto: integer overflow"
+const Error& ErrUnexpectedEndOfGroupCommon();  // "proto: unexpected end of group"
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

@@ -1,10 +1,10 @@
-#include "model/internal/data/protogen/common/v1/common.pb.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "model/internal/data/protogen/common/v1/common.pb.h"
 
 namespace ambrel::proto::common::v1 {
 namespace {
@@ -70,7 +70,8 @@ TEST(CommonRecordsTest, OneofGettersReadOnlyTheirOwnMember) {
 
   AnyValue bytes;
   bytes.Value = AnyValue_BytesValue{Slice<uint8_t>{1, 2}};
-  EXPECT_TRUE(bytes.GetBytesValue().SharesWith(std::get<AnyValue_BytesValue>(bytes.Value).BytesValue))
+  EXPECT_TRUE(
+      bytes.GetBytesValue().SharesWith(std::get<AnyValue_BytesValue>(bytes.Value).BytesValue))
       << "the getter hands out the storage itself";
   EXPECT_FALSE(AnyValue().GetBoolValue());
 }
@@ -93,7 +94,7 @@ TEST(CommonRecordsTest, OneofWrappersListTheSevenMembersInOrder) {
   const AnyValue v;
   const std::vector<const protort::FieldInfo*> members = v.XXX_OneofWrappers();
   ASSERT_EQ(members.size(), 7u);
-  const char* names[] = {"stringValue", "boolValue", "intValue", "doubleValue",
+  const char* names[] = {"stringValue", "boolValue",   "intValue",  "doubleValue",
                          "arrayValue",  "kvlistValue", "bytesValue"};
   for (size_t i = 0; i < members.size(); ++i) {
     EXPECT_EQ(members[i]->number, static_cast<int32_t>(i + 1));
@@ -135,8 +136,9 @@ TEST(CommonRecordsTest, TextEqualityAndCopyCopeWithNullReferences) {
   entries.emplace_back();
   entries.back().Key = "inner";
   entries.back().Value.Value = AnyValue_ArrayValue{};  // a member without a record
-  EXPECT_EQ(nested.String(),
-            R"(key: "list" value { kvlist_value { values { key: "inner" value { array_value: <nil> } } } })");
+  EXPECT_EQ(
+      nested.String(),
+      R"(key: "list" value { kvlist_value { values { key: "inner" value { array_value: <nil> } } } })");
 
   KeyValue copy;
   nested.CopyTo(copy);

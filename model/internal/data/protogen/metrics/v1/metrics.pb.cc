@@ -7,8 +7,6 @@ namespace ambrel::proto::metrics::v1 {
 
 namespace {
 
-using protort::kFieldInfos;
-using protort::kOneofInfos;
 using protort::RecordInfo;
 using protort::ReservedRange;
 
@@ -20,22 +18,17 @@ constexpr protort::EnumInfo kAggregationTemporality{
     .schema_name = "ambrel.proto.metrics.v1.AggregationTemporality",
     .values = kAggregationTemporalityValues,
     .file = &FileRef};
-constexpr protort::EnumInfo kDataPointFlags{
-    .full_name = "ambrel.proto.metrics.v1.DataPointFlags",
-    .schema_name = "ambrel.proto.metrics.v1.DataPointFlags",
-    .values = kDataPointFlagsValues,
-    .file = &FileRef};
+constexpr protort::EnumInfo kDataPointFlags{.full_name = "ambrel.proto.metrics.v1.DataPointFlags",
+                                            .schema_name = "ambrel.proto.metrics.v1.DataPointFlags",
+                                            .values = kDataPointFlagsValues,
+                                            .file = &FileRef};
 
-// The RecordInfo of a record of this file without one-ofs or nested records.
+// The RecordInfo of a record of this file without nested records.
 template <class R>
 constexpr RecordInfo Plain(std::string_view full_name, std::string_view type_name,
                            std::span<const ReservedRange> reserved = {}) {
-  return RecordInfo{.full_name = full_name,
-                    .type_name = type_name,
-                    .file = &FileRef,
-                    .fields = kFieldInfos<R>,
-                    .oneofs = kOneofInfos<R>,
-                    .reserved = reserved};
+  return protort::MakeRecordInfo<R>(
+      {.full_name = full_name, .type_name = type_name, .file = &FileRef, .reserved = reserved});
 }
 
 constexpr ReservedRange kReservedOne[] = {{1, 1}};
@@ -65,23 +58,22 @@ constexpr RecordInfo kBuckets = Plain<ExponentialHistogramDataPoint_Buckets>(
     "ambrel.proto.metrics.v1.ExponentialHistogramDataPoint.Buckets",
     "ExponentialHistogramDataPoint_Buckets");
 constexpr const RecordInfo* kExponentialHistogramDataPointNested[] = {&kBuckets};
-constexpr RecordInfo kExponentialHistogramDataPoint{
-    .full_name = "ambrel.proto.metrics.v1.ExponentialHistogramDataPoint",
-    .type_name = "ExponentialHistogramDataPoint",
-    .file = &FileRef,
-    .fields = kFieldInfos<ExponentialHistogramDataPoint>,
-    .nested = kExponentialHistogramDataPointNested};
+constexpr protort::RecordInfo kExponentialHistogramDataPoint =
+    protort::MakeRecordInfo<ExponentialHistogramDataPoint>(
+        {.full_name = "ambrel.proto.metrics.v1.ExponentialHistogramDataPoint",
+         .type_name = "ExponentialHistogramDataPoint",
+         .file = &FileRef,
+         .nested = kExponentialHistogramDataPointNested});
 
 constexpr RecordInfo kValueAtQuantile = Plain<SummaryDataPoint_ValueAtQuantile>(
-    "ambrel.proto.metrics.v1.SummaryDataPoint.ValueAtQuantile",
-    "SummaryDataPoint_ValueAtQuantile");
+    "ambrel.proto.metrics.v1.SummaryDataPoint.ValueAtQuantile", "SummaryDataPoint_ValueAtQuantile");
 constexpr const RecordInfo* kSummaryDataPointNested[] = {&kValueAtQuantile};
-constexpr RecordInfo kSummaryDataPoint{.full_name = "ambrel.proto.metrics.v1.SummaryDataPoint",
-                                       .type_name = "SummaryDataPoint",
-                                       .file = &FileRef,
-                                       .fields = kFieldInfos<SummaryDataPoint>,
-                                       .nested = kSummaryDataPointNested,
-                                       .reserved = kReservedOne};
+constexpr protort::RecordInfo kSummaryDataPoint = protort::MakeRecordInfo<SummaryDataPoint>(
+    {.full_name = "ambrel.proto.metrics.v1.SummaryDataPoint",
+     .type_name = "SummaryDataPoint",
+     .file = &FileRef,
+     .nested = kSummaryDataPointNested,
+     .reserved = kReservedOne});
 
 constexpr RecordInfo kExemplar =
     Plain<Exemplar>("ambrel.proto.metrics.v1.Exemplar", "Exemplar", kReservedOne);
@@ -89,22 +81,29 @@ constexpr RecordInfo kExemplar =
 constexpr std::string_view kImports[] = {protort::options::kPath,
                                          "ambrel/proto/common/v1/common.proto",
                                          "ambrel/proto/resource/v1/resource.proto"};
-constexpr const RecordInfo* kRecords[] = {
-    &kMetricsData,      &kResourceMetrics,     &kInstrumentationLibraryMetrics,
-    &kMetric,           &kGauge,               &kSum,
-    &kHistogram,        &kExponentialHistogram, &kSummary,
-    &kNumberDataPoint,  &kHistogramDataPoint,  &kExponentialHistogramDataPoint,
-    &kSummaryDataPoint, &kExemplar};
+constexpr const RecordInfo* kRecords[] = {&kMetricsData,
+                                          &kResourceMetrics,
+                                          &kInstrumentationLibraryMetrics,
+                                          &kMetric,
+                                          &kGauge,
+                                          &kSum,
+                                          &kHistogram,
+                                          &kExponentialHistogram,
+                                          &kSummary,
+                                          &kNumberDataPoint,
+                                          &kHistogramDataPoint,
+                                          &kExponentialHistogramDataPoint,
+                                          &kSummaryDataPoint,
+                                          &kExemplar};
 constexpr const protort::EnumInfo* kEnums[] = {&kAggregationTemporality, &kDataPointFlags};
 
-constexpr protort::FileInfo kFile{
-    .path = "ambrel/proto/metrics/v1/metrics.proto",
-    .package = "ambrel.proto.metrics.v1",
-    .imports = kImports,
-    .records = kRecords,
-    .enums = kEnums,
-    .cpp_namespace = "ambrel::proto::metrics::v1",
-    .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+constexpr protort::FileInfo kFile{.path = "ambrel/proto/metrics/v1/metrics.proto",
+                                  .package = "ambrel.proto.metrics.v1",
+                                  .imports = kImports,
+                                  .records = kRecords,
+                                  .enums = kEnums,
+                                  .cpp_namespace = "ambrel::proto::metrics::v1",
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
 const protort::CodecErrors& CodecErrors() {
   static const protort::CodecErrors errs = protort::MakeCodecErrors();
@@ -116,7 +115,9 @@ const protort::CodecErrors& CodecErrors() {
 const protort::EnumInfo& ProtoEnumInfo(AggregationTemporality) { return kAggregationTemporality; }
 const protort::EnumInfo& ProtoEnumInfo(DataPointFlags) { return kDataPointFlags; }
 
-std::string String(AggregationTemporality v) { return protort::EnumString(kAggregationTemporality, v); }
+std::string String(AggregationTemporality v) {
+  return protort::EnumString(kAggregationTemporality, v);
+}
 std::string String(DataPointFlags v) { return protort::EnumString(kDataPointFlags, v); }
 
 protort::DescriptorRef EnumDescriptor(AggregationTemporality) {

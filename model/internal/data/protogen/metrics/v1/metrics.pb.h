@@ -225,9 +225,7 @@ struct Summary {
 
   std::vector<std::unique_ptr<SummaryDataPoint>> DataPoints;
 
-  const std::vector<std::unique_ptr<SummaryDataPoint>>& GetDataPoints() const {
-    return DataPoints;
-  }
+  const std::vector<std::unique_ptr<SummaryDataPoint>>& GetDataPoints() const { return DataPoints; }
 };
 
 // The members of the one-of `value` of Exemplar.
@@ -432,8 +430,7 @@ constexpr auto Metric::ProtoFields() {
       Scalar<kString>(&Metric::Name, 1, "name", "name"),
       Scalar<kString>(&Metric::Description, 2, "description", "description"),
       Scalar<kString>(&Metric::Unit, 3, "unit", "unit"),
-      Oneof(&Metric::Data, "data", 0,
-            RecordMember(&Metric_Gauge::Gauge, 5, "gauge", "gauge"),
+      Oneof(&Metric::Data, "data", 0, RecordMember(&Metric_Gauge::Gauge, 5, "gauge", "gauge"),
             RecordMember(&Metric_Sum::Sum, 7, "sum", "sum"),
             RecordMember(&Metric_Histogram::Histogram, 9, "histogram", "histogram"),
             RecordMember(&Metric_ExponentialHistogram::ExponentialHistogram, 10,

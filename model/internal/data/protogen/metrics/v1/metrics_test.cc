@@ -1,10 +1,10 @@
-#include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 
 namespace ambrel::proto::metrics::v1 {
 namespace {
@@ -34,7 +34,8 @@ TEST(MetricsEnumsTest, TextWithDecimalFallback) {
   EXPECT_EQ(DataPointFlags_name.size(), 2u);
   EXPECT_EQ(DataPointFlags_value.Find("FLAG_NO_RECORDED_VALUE"), 1);
 
-  const protort::DescriptorRef d = EnumDescriptor(AggregationTemporality_AGGREGATION_TEMPORALITY_DELTA);
+  const protort::DescriptorRef d =
+      EnumDescriptor(AggregationTemporality_AGGREGATION_TEMPORALITY_DELTA);
   EXPECT_EQ(d.path, std::vector<int>{0});
   EXPECT_EQ(d.bytes.data(), File().compressed_descriptor().data());
 }
@@ -101,7 +102,8 @@ TEST(MetricRecordTest, GettersOfNullRecordsGiveZeroValues) {
   EXPECT_TRUE(OrZero(static_cast<const Gauge*>(nullptr)).GetDataPoints().empty());
   const auto& sum = OrZero(static_cast<const Sum*>(nullptr));
   EXPECT_TRUE(sum.GetDataPoints().empty());
-  EXPECT_EQ(sum.GetAggregationTemporality(), AggregationTemporality_AGGREGATION_TEMPORALITY_UNSPECIFIED);
+  EXPECT_EQ(sum.GetAggregationTemporality(),
+            AggregationTemporality_AGGREGATION_TEMPORALITY_UNSPECIFIED);
   EXPECT_FALSE(sum.GetIsMonotonic());
   EXPECT_EQ(OrZero(static_cast<const Histogram*>(nullptr)).GetAggregationTemporality(), 0);
   EXPECT_TRUE(OrZero(static_cast<const ExponentialHistogram*>(nullptr)).GetDataPoints().empty());
@@ -127,7 +129,8 @@ TEST(MetricRecordTest, GettersOfNullRecordsGiveZeroValues) {
 
   const auto& s = OrZero(static_cast<const SummaryDataPoint*>(nullptr));
   EXPECT_TRUE(s.GetQuantileValues().empty());
-  EXPECT_EQ(OrZero(static_cast<const SummaryDataPoint_ValueAtQuantile*>(nullptr)).GetQuantile(), 0.0);
+  EXPECT_EQ(OrZero(static_cast<const SummaryDataPoint_ValueAtQuantile*>(nullptr)).GetQuantile(),
+            0.0);
   EXPECT_TRUE(OrZero(static_cast<const Exemplar*>(nullptr)).GetFilteredAttributes().empty());
 }
 
@@ -221,7 +224,8 @@ TEST(MetricRecordTest, FieldPropertiesForTheCodecs) {
        WireType::kBytes, true},
       {ExponentialHistogramDataPoint_Buckets::ProtoInfo(), "offset", Type::kSint32,
        WireType::kVarint, false},
-      {ExponentialHistogramDataPoint::ProtoInfo(), "scale", Type::kSint32, WireType::kVarint, false},
+      {ExponentialHistogramDataPoint::ProtoInfo(), "scale", Type::kSint32, WireType::kVarint,
+       false},
       {Sum::ProtoInfo(), "aggregation_temporality", Type::kEnum, WireType::kVarint, false},
       {Exemplar::ProtoInfo(), "span_id", Type::kBytes, WireType::kBytes, false},
   };
@@ -280,7 +284,8 @@ TEST(MetricRecordTest, TextFormCopesWithNullEntries) {
 }
 
 TEST(MetricRecordTest, CodecErrors) {
-  EXPECT_EQ(ErrInvalidLengthMetrics().message(), "proto: negative length found during unmarshaling");
+  EXPECT_EQ(ErrInvalidLengthMetrics().message(),
+            "proto: negative length found during unmarshaling");
   EXPECT_EQ(ErrIntOverflowMetrics().message(), "proto: integer overflow");
   EXPECT_EQ(ErrUnexpectedEndOfGroupMetrics().message(), "proto: unexpected end of group");
   EXPECT_NE(ErrIntOverflowMetrics(), common::v1::ErrIntOverflowCommon());

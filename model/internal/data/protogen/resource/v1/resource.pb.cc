@@ -10,22 +10,19 @@ namespace {
 extern const protort::FileInfo kFile;
 const protort::FileInfo& FileRef() { return kFile; }
 
-constexpr protort::RecordInfo kResource{.full_name = "ambrel.proto.resource.v1.Resource",
-                                        .type_name = "Resource",
-                                        .file = &FileRef,
-                                        .fields = protort::kFieldInfos<Resource>};
+constexpr protort::RecordInfo kResource = protort::MakeRecordInfo<Resource>(
+    {.full_name = "ambrel.proto.resource.v1.Resource", .type_name = "Resource", .file = &FileRef});
 
 constexpr std::string_view kImports[] = {protort::options::kPath,
                                          "ambrel/proto/common/v1/common.proto"};
 constexpr const protort::RecordInfo* kRecords[] = {&kResource};
 
-constexpr protort::FileInfo kFile{
-    .path = "ambrel/proto/resource/v1/resource.proto",
-    .package = "ambrel.proto.resource.v1",
-    .imports = kImports,
-    .records = kRecords,
-    .cpp_namespace = "ambrel::proto::resource::v1",
-    .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+constexpr protort::FileInfo kFile{.path = "ambrel/proto/resource/v1/resource.proto",
+                                  .package = "ambrel.proto.resource.v1",
+                                  .imports = kImports,
+                                  .records = kRecords,
+                                  .cpp_namespace = "ambrel::proto::resource::v1",
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
 const protort::CodecErrors& CodecErrors() {
   static const protort::CodecErrors errs = protort::MakeCodecErrors();

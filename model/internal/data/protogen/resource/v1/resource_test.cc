@@ -1,8 +1,8 @@
-#include "model/internal/data/protogen/resource/v1/resource.pb.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "model/internal/data/protogen/resource/v1/resource.pb.h"
 
 namespace ambrel::proto::resource::v1 {
 namespace {
