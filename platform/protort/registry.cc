@@ -42,6 +42,7 @@ void Registry::RegisterEnum(const EnumInfo& e) { Add(enums_, Kind::kEnum, e.full
 void Registry::RegisterRecord(const RecordInfo& r) { Add(records_, Kind::kRecord, r.full_name, r); }
 
 void Registry::RegisterFile(const FileInfo& f) {
+  AMBREL_CHECK(f.compressed_descriptor != nullptr, "schema file without a descriptor");
   Add(files_, Kind::kFile, f.path, f);
   (void)f.compressed_descriptor();
 }
