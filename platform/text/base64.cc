@@ -15,7 +15,8 @@ constexpr uint8_t kInvalid = 0xFF;
 constexpr std::array<uint8_t, 256> MakeDecodeTable() {
   std::array<uint8_t, 256> table{};
   for (auto& v : table) v = kInvalid;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
   return table;
 }
 
@@ -27,7 +28,9 @@ Error IllegalAt(size_t offset) {
   return errors::New(std::move(message));
 }
 
-uint8_t Value(std::string_view s, size_t i) noexcept { return kDecode[static_cast<unsigned char>(s[i])]; }
+uint8_t Value(std::string_view s, size_t i) noexcept {
+  return kDecode[static_cast<unsigned char>(s[i])];
+}
 
 }  // namespace
 

@@ -34,7 +34,7 @@ TEST(Base64Test, DecodeErrors) {
     std::string_view in;
     std::string_view err;
   } cases[] = {
-      {"Zg", "illegal base64 data at input byte 0"},        // padding missing
+      {"Zg", "illegal base64 data at input byte 0"},  // padding missing
       {"Zm9vYg", "illegal base64 data at input byte 4"},
       {"Zm8", "illegal base64 data at input byte 0"},
       {"Zm9v!A==", "illegal base64 data at input byte 4"},

@@ -19,9 +19,12 @@ void AppendSpecial(std::string& out, double v) {
 
 std::chars_format CharsFormat(char fmt) {
   switch (fmt) {
-    case 'f': return std::chars_format::fixed;
-    case 'e': return std::chars_format::scientific;
-    default: return std::chars_format::general;
+    case 'f':
+      return std::chars_format::fixed;
+    case 'e':
+      return std::chars_format::scientific;
+    default:
+      return std::chars_format::general;
   }
 }
 
@@ -43,7 +46,8 @@ void AppendWithPrecision(std::string& out, double v, char fmt, int prec) {
 ShortestDecimal Shortest(double v) noexcept {
   // The shortest scientific form: "d[.ddd]e±XX[X]".
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   (void)ec;  // 32 bytes hold every shortest form
   ShortestDecimal d{};
   const char* p = buf;
@@ -93,7 +97,8 @@ void AppendExponential(std::string& out, std::string_view digits, int exponent,
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, exponent < 0 ? -exponent : exponent);
   (void)ec;
   const auto written = static_cast<int>(end - buf);
-  if (written < min_exponent_digits) out.append(static_cast<size_t>(min_exponent_digits - written), '0');
+  if (written < min_exponent_digits)
+    out.append(static_cast<size_t>(min_exponent_digits - written), '0');
   out.append(buf, end);
 }
 
@@ -104,7 +109,8 @@ std::string FormatFloat(double v, char fmt, int prec) {
 }
 
 void AppendFloat(std::string& out, double v, char fmt, int prec) {
-  AMBREL_CHECK(fmt == 'f' || fmt == 'e' || fmt == 'g', "AppendFloat: format must be 'f', 'e' or 'g'");
+  AMBREL_CHECK(fmt == 'f' || fmt == 'e' || fmt == 'g',
+               "AppendFloat: format must be 'f', 'e' or 'g'");
   AMBREL_CHECK(prec >= -1, "AppendFloat: precision must be -1 or more");
   if (!std::isfinite(v)) {
     AppendSpecial(out, v);

@@ -38,7 +38,8 @@ TEST(HexTest, DecodeInto) {
     auto [n, err] = HexDecodeInto(dst, c.src);
     EXPECT_EQ(n, c.written) << c.src;
     EXPECT_EQ(err.message(), c.err) << c.src;
-    EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + static_cast<long>(n)), c.bytes) << c.src;
+    EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + static_cast<long>(n)), c.bytes)
+        << c.src;
   }
 }
 

@@ -13,7 +13,8 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 void AppendHexEscape(std::string& out, char kind, uint32_t value, int digits) {
   out += '\\';
   out += kind;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out += kHexDigits[(value >> shift) & 0xF];
 }
 
 // Appends one valid code point `r` whose UTF-8 form is `bytes`.
@@ -27,15 +28,16 @@ void AppendEscapedRune(std::string& out, char32_t r, std::string_view bytes, cha
     out.append(bytes);
     return;
   }
-  switch (r) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
+  // Control characters with a one-letter escape.
+  constexpr std::string_view kControls("\a\b\f\n\r\t\v");
+  constexpr std::string_view kLetters("abfnrtv");
+  if (r < 0x20) {
+    const size_t k = kControls.find(static_cast<char>(r));
+    if (k != std::string_view::npos) {
+      out += '\\';
+      out += kLetters[k];
+      return;
+    }
   }
   if (r < 0x20 || r == 0x7F) {
     AppendHexEscape(out, 'x', r, 2);

@@ -13,11 +13,11 @@ TEST(TrimTest, TrimSpace) {
       {"", ""},
       {" \t\n\v\f\r", ""},
       {"  a b  ", "a b"},
-      {"\xc2\x85\xc2\xa0x\xe1\x9a\x80", "x"},            // U+0085, U+00A0, U+1680
+      {"\xc2\x85\xc2\xa0x\xe1\x9a\x80", "x"},                      // U+0085, U+00A0, U+1680
       {"\xe2\x80\x80\xe2\x80\x8ax\xe2\x80\xa8\xe2\x80\xa9", "x"},  // U+2000, U+200A, U+2028, U+2029
-      {"\xe2\x80\xaf\xe2\x81\x9fx\xe3\x80\x80", "x"},    // U+202F, U+205F, U+3000
-      {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},                // U+200B is not white space
-      {"\xa0x\xa0", "\xa0x\xa0"},                        // bare bytes, not U+00A0
+      {"\xe2\x80\xaf\xe2\x81\x9fx\xe3\x80\x80", "x"},              // U+202F, U+205F, U+3000
+      {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},                          // U+200B is not white space
+      {"\xa0x\xa0", "\xa0x\xa0"},                                  // bare bytes, not U+00A0
       {" \xc2", "\xc2"},
   };
   for (const auto& c : cases) {

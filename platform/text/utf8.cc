@@ -19,36 +19,36 @@ struct Range {
 
 // Non-ASCII code points that are not printed as themselves, sorted and disjoint.
 constexpr std::array<Range, 31> kNotPrintable{{
-    {0x0080, 0x00A0},    // C1 controls, no-break space
-    {0x00AD, 0x00AD},    // soft hyphen
-    {0x0600, 0x0605},    // Arabic number signs
-    {0x061C, 0x061C},    // Arabic letter mark
-    {0x06DD, 0x06DD},    // Arabic end of ayah
-    {0x070F, 0x070F},    // Syriac abbreviation mark
-    {0x0890, 0x0891},    // Arabic pound and piastre marks above
-    {0x08E2, 0x08E2},    // Arabic disputed end of ayah
-    {0x1680, 0x1680},    // Ogham space mark
-    {0x180E, 0x180E},    // Mongolian vowel separator
-    {0x2000, 0x200F},    // spaces, zero-width characters, direction marks
-    {0x2028, 0x202F},    // line and paragraph separators, embeddings, narrow space
-    {0x205F, 0x206F},    // medium space, invisible operators, direction isolates
-    {0x3000, 0x3000},    // ideographic space
-    {0xD800, 0xF8FF},    // surrogates, private use
-    {0xFDD0, 0xFDEF},    // noncharacters
-    {0xFEFF, 0xFEFF},    // byte order mark
-    {0xFFF0, 0xFFFB},    // unassigned, interlinear annotation
-    {0xFFFE, 0xFFFF},    // noncharacters
-    {0x110BD, 0x110BD},  // Kaithi number sign
-    {0x110CD, 0x110CD},  // Kaithi number sign above
-    {0x13430, 0x1343F},  // Egyptian hieroglyph format controls
-    {0x1BCA0, 0x1BCA3},  // shorthand format controls
-    {0x1D173, 0x1D17A},  // musical symbol format controls
-    {0x1FFFE, 0x1FFFF},  // noncharacters
-    {0x2FFFE, 0x2FFFF},  // noncharacters
-    {0x3FFFE, 0x3FFFF},  // noncharacters
-    {0xE0000, 0xE00FF},  // tags
-    {0xE01F0, 0xEFFFF},  // unassigned
-    {0xF0000, 0x10FFFF}, // private use planes
+    {0x0080, 0x00A0},     // C1 controls, no-break space
+    {0x00AD, 0x00AD},     // soft hyphen
+    {0x0600, 0x0605},     // Arabic number signs
+    {0x061C, 0x061C},     // Arabic letter mark
+    {0x06DD, 0x06DD},     // Arabic end of ayah
+    {0x070F, 0x070F},     // Syriac abbreviation mark
+    {0x0890, 0x0891},     // Arabic pound and piastre marks above
+    {0x08E2, 0x08E2},     // Arabic disputed end of ayah
+    {0x1680, 0x1680},     // Ogham space mark
+    {0x180E, 0x180E},     // Mongolian vowel separator
+    {0x2000, 0x200F},     // spaces, zero-width characters, direction marks
+    {0x2028, 0x202F},     // line and paragraph separators, embeddings, narrow space
+    {0x205F, 0x206F},     // medium space, invisible operators, direction isolates
+    {0x3000, 0x3000},     // ideographic space
+    {0xD800, 0xF8FF},     // surrogates, private use
+    {0xFDD0, 0xFDEF},     // noncharacters
+    {0xFEFF, 0xFEFF},     // byte order mark
+    {0xFFF0, 0xFFFB},     // unassigned, interlinear annotation
+    {0xFFFE, 0xFFFF},     // noncharacters
+    {0x110BD, 0x110BD},   // Kaithi number sign
+    {0x110CD, 0x110CD},   // Kaithi number sign above
+    {0x13430, 0x1343F},   // Egyptian hieroglyph format controls
+    {0x1BCA0, 0x1BCA3},   // shorthand format controls
+    {0x1D173, 0x1D17A},   // musical symbol format controls
+    {0x1FFFE, 0x1FFFF},   // noncharacters
+    {0x2FFFE, 0x2FFFF},   // noncharacters
+    {0x3FFFE, 0x3FFFF},   // noncharacters
+    {0xE0000, 0xE00FF},   // tags
+    {0xE01F0, 0xEFFFF},   // unassigned
+    {0xF0000, 0x10FFFF},  // private use planes
     {0x110000, 0xFFFFFFFF},
 }};
 
@@ -88,7 +88,8 @@ Rune DecodeRune(std::string_view s, size_t i) noexcept {
 
 Rune DecodeLastRune(std::string_view s) noexcept {
   const size_t end = s.size();
-  if (static_cast<unsigned char>(s[end - 1]) < 0x80) return {static_cast<unsigned char>(s[end - 1]), 1};
+  if (static_cast<unsigned char>(s[end - 1]) < 0x80)
+    return {static_cast<unsigned char>(s[end - 1]), 1};
   // Step back to the byte that could start the last sequence (at most 4 bytes).
   const size_t limit = end >= 4 ? end - 4 : 0;
   size_t start = end - 1;

@@ -15,14 +15,14 @@ TEST(Utf8Test, DecodeRune) {
       {"\xc3\xa9", 0xE9, 2},
       {"\xe2\x82\xac", 0x20AC, 3},
       {"\xf0\x9f\x98\x80", 0x1F600, 4},
-      {"\xef\xbf\xbd", 0xFFFD, 3},   // a real U+FFFD is valid
+      {"\xef\xbf\xbd", 0xFFFD, 3},  // a real U+FFFD is valid
       {"\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
-      {"\xc3", kRuneError, 1},        // truncated
-      {"\xc0\xaf", kRuneError, 1},    // overlong '/'
-      {"\xe0\x80\xaf", kRuneError, 1},  // overlong
-      {"\xed\xa0\x80", kRuneError, 1},  // surrogate U+D800
+      {"\xc3", kRuneError, 1},              // truncated
+      {"\xc0\xaf", kRuneError, 1},          // overlong '/'
+      {"\xe0\x80\xaf", kRuneError, 1},      // overlong
+      {"\xed\xa0\x80", kRuneError, 1},      // surrogate U+D800
       {"\xf4\x90\x80\x80", kRuneError, 1},  // above U+10FFFF
-      {"\x80", kRuneError, 1},        // lone continuation
+      {"\x80", kRuneError, 1},              // lone continuation
       {"\xff", kRuneError, 1},
   };
   for (const auto& c : cases) {
@@ -38,7 +38,7 @@ TEST(Utf8Test, DecodeLastRune) {
   EXPECT_EQ(DecodeLastRune("ab").value, U'b');
   EXPECT_EQ(DecodeLastRune("a\xe2\x82\xac").value, 0x20AC);
   EXPECT_EQ(DecodeLastRune("a\xe2\x82\xac").size, 3);
-  EXPECT_TRUE(DecodeLastRune("a\x82\xac").invalid());      // continuation bytes only
+  EXPECT_TRUE(DecodeLastRune("a\x82\xac").invalid());         // continuation bytes only
   EXPECT_TRUE(DecodeLastRune("\xe2\x82\xac\xac").invalid());  // one continuation too many
   EXPECT_TRUE(DecodeLastRune("\x80\x80\x80\x80\x80").invalid());
 }

@@ -1,0 +1,138 @@
+// Throughput of the JSON validator and reader over a ~1 MB metrics document.
+//
+// Run (optimised build):
+//   cmake --preset default && cmake --build --preset default --target bench_json
+//   ./build/default/bench/bench_json
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/json/reader.h"
+#include "platform/json/validate.h"
+#include "platform/text/numbers.h"
+
+namespace ambrel::json {
+namespace {
+
+// A metrics document in the usual shape: resources with attributes, metrics with
+// number data points carrying integer and float values and attributes.
+const std::string& Document() {
+  static const std::string doc = [] {
+    std::string s = R"({"resourceMetrics":[)";
+    for (int r = 0; s.size() < (1 << 20); ++r) {
+      if (r > 0) s += ',';
+      s +=
+          R"({"resource":{"attributes":[{"key":"postgresql.database.name","value":{"stringValue":"db)";
+      text::AppendInt(s, r);
+      s +=
+          R"("}}]},"instrumentationLibraryMetrics":[{"instrumentationLibrary":{"name":"ambreld/postgresql"},"metrics":[)";
+      for (int m = 0; m < 8; ++m) {
+        if (m > 0) s += ',';
+        s +=
+            R"({"name":"postgresql.blocks_read","description":"The number of blocks read.","unit":"1","sum":{"aggregationTemporality":"AGGREGATION_TEMPORALITY_CUMULATIVE","isMonotonic":true,"dataPoints":[)";
+        for (int p = 0; p < 4; ++p) {
+          if (p > 0) s += ',';
+          s +=
+              R"({"attributes":[{"key":"source","value":{"stringValue":"heap_read"}},{"key":"table","value":{"stringValue":"public.table\u00e9"}}],"startTimeUnixNano":"1640995200000000000","timeUnixNano":1640995210000000000,)";
+          s += p % 2 == 0 ? R"("asInt":")" : R"("asDouble":)";
+          text::AppendInt(s, r * 1000 + m * 10 + p);
+          s += p % 2 == 0 ? R"("})" : ".25e-3}";
+        }
+        s += "]}}";
+      }
+      s += "]}]}";
+    }
+    s += "]}";
+    return s;
+  }();
+  return doc;
+}
+
+// Visits every token, unescaping keys as a decoder does.
+size_t WalkAll(std::string_view validated) {
+  Reader r(validated);
+  std::vector<char> open;
+  std::string scratch;
+  size_t tokens = 0;
+  auto value = [&] {
+    ++tokens;
+    switch (r.Peek()) {
+      case Kind::kObject:
+        r.BeginObject();
+        open.push_back('{');
+        break;
+      case Kind::kArray:
+        r.BeginArray();
+        open.push_back('[');
+        break;
+      case Kind::kString:
+        benchmark::DoNotOptimize(r.ReadString());
+        break;
+      case Kind::kNumber:
+        benchmark::DoNotOptimize(r.ReadNumber());
+        break;
+      case Kind::kBool:
+        benchmark::DoNotOptimize(r.ReadBool());
+        break;
+      case Kind::kNull:
+        r.ReadNull();
+        break;
+    }
+  };
+  value();
+  std::string_view key;
+  while (!open.empty()) {
+    const bool more = open.back() == '{' ? r.NextKey(key) : r.NextElement();
+    if (!more) {
+      open.pop_back();
+      continue;
+    }
+    if (open.back() == '{') benchmark::DoNotOptimize(Unescape(key, scratch));
+    value();
+  }
+  return tokens;
+}
+
+void BM_Validate(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) {
+    auto result = Validate(doc);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_Validate);
+
+void BM_ReaderWalk(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) benchmark::DoNotOptimize(WalkAll(doc));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReaderWalk);
+
+void BM_ReaderSkip(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) {
+    Reader r(doc);
+    benchmark::DoNotOptimize(r.Skip());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReaderSkip);
+
+void BM_ValidateThenWalk(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) {
+    auto [end, err] = Validate(doc);
+    if (err) state.SkipWithError(err.message().c_str());
+    benchmark::DoNotOptimize(WalkAll(std::string_view(doc).substr(0, end)));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ValidateThenWalk);
+
+}  // namespace
+}  // namespace ambrel::json
+
+BENCHMARK_MAIN();
