@@ -4,50 +4,11 @@
 
 #include "platform/text/floats.h"
 #include "platform/text/numbers.h"
+#include "platform/text/quote.h"
 
 namespace ambrel::protort {
 
 namespace {
-
-// Appends `v` quoted, with C escapes. Bytes that are not printable ASCII are
-// written in octal; texts keep their bytes from 0x80 up (UTF-8) as they are.
-void AppendQuoted(std::string& out, std::string_view v, bool escape_high) {
-  out += '"';
-  for (char c : v) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\'':
-        out += "\\'";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      default:
-        break;
-    }
-    if (b < 0x20 || b == 0x7f || (escape_high && b >= 0x80)) {
-      out += '\\';
-      out += static_cast<char>('0' + (b >> 6));
-      out += static_cast<char>('0' + ((b >> 3) & 7));
-      out += static_cast<char>('0' + (b & 7));
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 // The shortest round-trip digits of a 32-bit float (the shared float helper
 // works on doubles, whose shortest form of a widened float has more digits).
@@ -93,12 +54,12 @@ void TextWriter::Float(std::string_view name, float v) {
 
 void TextWriter::Text(std::string_view name, std::string_view v) {
   Entry(name);
-  AppendQuoted(out_, v, false);
+  text::AppendQuoted(out_, v);
 }
 
 void TextWriter::Bytes(std::string_view name, std::span<const uint8_t> v) {
   Entry(name);
-  AppendQuoted(out_, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()), true);
+  text::AppendQuoted(out_, std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
 }
 
 void TextWriter::Word(std::string_view name, std::string_view v) {

@@ -3,9 +3,9 @@
 // Fields are written in declaration order as `name: value` entries separated
 // by single blanks; records as `name { ... }`; list elements as one entry
 // each. A plain field is written only when it is not zero; a set one-of
-// member always, also with a zero value. Texts and bytes are quoted with C
-// escapes (octal for other bytes), enumeration values by name (or number),
-// floats in their shortest round-trip form ("+Inf", "NaN"). A null reference is written as
+// member always, also with a zero value. Texts and bytes are quoted as
+// text::Quote does, enumeration values by name (or number), floats in their
+// shortest round-trip form ("+Inf", "NaN"). A null reference is written as
 // `name: <nil>`, a null record as `<nil>`. Records nested deeper than
 // kMaxTextDepth are cut to `name { ... }`, so no input can exhaust the stack.
 //

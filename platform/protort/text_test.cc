@@ -35,9 +35,9 @@ TEST(TextTest, WritesSetFieldsInDeclarationOrder) {
   s.Flag = true;
   EXPECT_EQ(
       s.String(),
-      R"(text: "a\"b\n\001é" blob: "\000\377z" i64: -5 u64: 18446744073709551615 d: 0.1 )"
+      R"(text: "a\"b\n\x01é" blob: "\x00\xffz" i64: -5 u64: 18446744073709551615 d: 0.1 )"
       R"(f: 1e+30 color: 7 leaf { offset: -3 } leaves { } leaves: <nil> inline_leaves { } )"
-      R"(counts: 1 counts: 2 id: "\000\000\000\001" dv: 0 inner { mode: MODE_B } flag: true)");
+      R"(counts: 1 counts: 2 id: "\x00\x00\x00\x01" dv: 0 inner { mode: MODE_B } flag: true)");
 }
 
 TEST(TextTest, OneofMembersAndNullRecords) {

@@ -273,7 +273,7 @@ TEST(MetricRecordTest, TextFormCopesWithNullEntries) {
   EXPECT_EQ(data.String(),
             "resource_metrics { instrumentation_library_metrics { instrumentation_library "
             "{ name: \"lib\" } metrics { name: \"m\" sum { data_points { as_int: 0 exemplars "
-            "{ span_id: \"\\000\\000\\000\\000\\000\\000\\000\\001\" } } data_points: <nil> "
+            "{ span_id: \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x01\" } } data_points: <nil> "
             "aggregation_temporality: AGGREGATION_TEMPORALITY_CUMULATIVE } } metrics { summary: "
             "<nil> } } } resource_metrics: <nil>");
   MetricsData copy;
