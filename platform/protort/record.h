@@ -6,7 +6,9 @@
 // operations; the schema package's .cc file defines them with
 // PROTORT_RECORD_IMPL(T, info), where `info` is the record's RecordInfo.
 // After all records of a header, the package defines each T::ProtoFields()
-// (see fields.h).
+// (see fields.h). Operations that every record gains later (the binary
+// codec's Size, Marshal, MarshalToSizedBuffer, Unmarshal and the XXX_Marshal,
+// XXX_Size, XXX_Unmarshal glue) belong in these two macros too.
 //
 // Records are move-only, with noexcept moves, so that lists of records move
 // their elements (and handles onto them stay valid) instead of copying; deep
