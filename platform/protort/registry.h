@@ -56,14 +56,21 @@ class Registry {
 };
 
 // The binary reader's three error values of one schema package. Every
-// package makes its own (once, in a function-local static), so values of
-// different packages are distinct objects with equal texts.
+// package has its own (CodecErrorsOf), so values of different packages are
+// distinct objects with equal texts.
 struct CodecErrors {
   Error invalid_length;           // "proto: negative length found during unmarshaling"
   Error int_overflow;             // "proto: integer overflow"
   Error unexpected_end_of_group;  // "proto: unexpected end of group"
 };
 CodecErrors MakeCodecErrors();
+
+// The error values of the package whose schema file is F, made on first use.
+template <const FileInfo& F>
+const CodecErrors& CodecErrorsOf() {
+  static const CodecErrors errs = MakeCodecErrors();
+  return errs;
+}
 
 // Registers a schema file's contents unless the registry has the file already:
 // its enumerations (top-level ones, then those nested in records), its record

@@ -46,11 +46,6 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/common/v1/common.proto",
                                   .cpp_namespace = "ambrel::proto::common::v1",
                                   .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
-const protort::CodecErrors& CodecErrors() {
-  static const protort::CodecErrors errs = protort::MakeCodecErrors();
-  return errs;
-}
-
 }  // namespace
 
 PROTORT_RECORD_IMPL(AnyValue, kAnyValue)
@@ -60,14 +55,16 @@ PROTORT_RECORD_IMPL(KeyValue, kKeyValue)
 PROTORT_RECORD_IMPL(StringKeyValue, kStringKeyValue)
 PROTORT_RECORD_IMPL(InstrumentationLibrary, kInstrumentationLibrary)
 
-const Error& ErrInvalidLengthCommon() { return CodecErrors().invalid_length; }
-const Error& ErrIntOverflowCommon() { return CodecErrors().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupCommon() { return CodecErrors().unexpected_end_of_group; }
+const Error& ErrInvalidLengthCommon() { return protort::CodecErrorsOf<kFile>().invalid_length; }
+const Error& ErrIntOverflowCommon() { return protort::CodecErrorsOf<kFile>().int_overflow; }
+const Error& ErrUnexpectedEndOfGroupCommon() {
+  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
 
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)CodecErrors();
+  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   protort::RegisterFileContents(registry, kFile);
 }

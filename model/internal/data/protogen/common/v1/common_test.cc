@@ -136,9 +136,8 @@ TEST(CommonRecordsTest, TextEqualityAndCopyCopeWithNullReferences) {
   entries.emplace_back();
   entries.back().Key = "inner";
   entries.back().Value.Value = AnyValue_ArrayValue{};  // a member without a record
-  EXPECT_EQ(
-      nested.String(),
-      R"(key: "list" value { kvlist_value { values { key: "inner" value { array_value: <nil> } } } })");
+  EXPECT_EQ(nested.String(), R"(key: "list" value { kvlist_value { values { key: "inner" )"
+                             R"(value { array_value: <nil> } } } })");
 
   KeyValue copy;
   nested.CopyTo(copy);

@@ -105,11 +105,6 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/metrics/v1/metrics.proto
                                   .cpp_namespace = "ambrel::proto::metrics::v1",
                                   .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
-const protort::CodecErrors& CodecErrors() {
-  static const protort::CodecErrors errs = protort::MakeCodecErrors();
-  return errs;
-}
-
 }  // namespace
 
 const protort::EnumInfo& ProtoEnumInfo(AggregationTemporality) { return kAggregationTemporality; }
@@ -141,14 +136,16 @@ PROTORT_RECORD_IMPL(SummaryDataPoint_ValueAtQuantile, kValueAtQuantile)
 PROTORT_RECORD_IMPL(SummaryDataPoint, kSummaryDataPoint)
 PROTORT_RECORD_IMPL(Exemplar, kExemplar)
 
-const Error& ErrInvalidLengthMetrics() { return CodecErrors().invalid_length; }
-const Error& ErrIntOverflowMetrics() { return CodecErrors().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupMetrics() { return CodecErrors().unexpected_end_of_group; }
+const Error& ErrInvalidLengthMetrics() { return protort::CodecErrorsOf<kFile>().invalid_length; }
+const Error& ErrIntOverflowMetrics() { return protort::CodecErrorsOf<kFile>().int_overflow; }
+const Error& ErrUnexpectedEndOfGroupMetrics() {
+  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
 
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)CodecErrors();
+  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   common::v1::RegisterSchema(registry);
   resource::v1::RegisterSchema(registry);

@@ -24,23 +24,20 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/resource/v1/resource.pro
                                   .cpp_namespace = "ambrel::proto::resource::v1",
                                   .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
 
-const protort::CodecErrors& CodecErrors() {
-  static const protort::CodecErrors errs = protort::MakeCodecErrors();
-  return errs;
-}
-
 }  // namespace
 
 PROTORT_RECORD_IMPL(Resource, kResource)
 
-const Error& ErrInvalidLengthResource() { return CodecErrors().invalid_length; }
-const Error& ErrIntOverflowResource() { return CodecErrors().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupResource() { return CodecErrors().unexpected_end_of_group; }
+const Error& ErrInvalidLengthResource() { return protort::CodecErrorsOf<kFile>().invalid_length; }
+const Error& ErrIntOverflowResource() { return protort::CodecErrorsOf<kFile>().int_overflow; }
+const Error& ErrUnexpectedEndOfGroupResource() {
+  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
 
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)CodecErrors();
+  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   common::v1::RegisterSchema(registry);
   protort::RegisterFileContents(registry, kFile);
