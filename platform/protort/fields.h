@@ -1,0 +1,491 @@
+// Typed field tables: the single description of a record's fields from which
+// every generic operation (text form, equality, copy, merge, descriptor,
+// registration, and the JSON and binary codecs) is compiled.
+//
+// A record R declares `static constexpr auto ProtoFields();` and defines it as
+// a std::tuple with one entry per data member, in declaration order:
+//
+//   constexpr auto Sum::ProtoFields() {
+//     using namespace protort::fields;
+//     return std::tuple{
+//         PointerList(&Sum::DataPoints, 1, "data_points", "dataPoints"),
+//         Enum(&Sum::AggregationTemporality, 2, "aggregation_temporality",
+//         "aggregationTemporality"), Scalar<kBool>(&Sum::IsMonotonic, 3, "is_monotonic",
+//         "isMonotonic"),
+//     };
+//   }
+//
+// An entry is a FieldDef (one schema field held in one data member) or a
+// OneofDef (the std::variant of a one-of, with a MemberDef per member). Every
+// entry carries its FieldInfo, so the type-erased view (kFieldInfos<R>) is
+// derived from the same table. Generic code walks the tuple with fold
+// expressions (ForEachField, ForEachMember, ForEachFieldByNumber), so each
+// record gets specialised code with constant member offsets.
+#ifndef AMBREL_PLATFORM_PROTORT_FIELDS_H_
+#define AMBREL_PLATFORM_PROTORT_FIELDS_H_
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/protort/schema.h"
+#include "platform/protort/slice.h"
+
+namespace ambrel::protort {
+
+// A wire record: a type with a field table and a RecordInfo.
+template <class T>
+concept Record = requires {
+  { T::ProtoInfo() } -> std::same_as<const RecordInfo&>;
+};
+
+// An identifier value held by value in a record (bytes with a custom type).
+template <class T>
+concept IdentifierValue = requires(const T& t) {
+  { T::kCustomType } -> std::convertible_to<std::string_view>;
+  { t.IsEmpty() } -> std::same_as<bool>;
+  t.Bytes();
+};
+
+// A schema enumeration: an unscoped enum over int32_t whose namespace declares
+// `const protort::EnumInfo& ProtoEnumInfo(E)`.
+template <class E>
+concept Enumeration =
+    std::is_enum_v<E> && std::same_as<std::underlying_type_t<E>, int32_t> && requires {
+  { ProtoEnumInfo(E{}) } -> std::same_as<const EnumInfo&>;
+};
+
+// One schema field held in the data member `member` of R.
+template <class R, class T>
+struct FieldDef {
+  using RecordType = R;
+  using ValueType = T;
+  FieldInfo info;
+  T R::*member;
+};
+
+// One member of a one-of: the single field `member` of the member struct Alt.
+template <class Alt, class T>
+struct MemberDef {
+  using Alternative = Alt;
+  using ValueType = T;
+  FieldInfo info;
+  T Alt::*member;
+};
+
+// A one-of held in the std::variant `member` of R: std::monostate, then one
+// member struct per MemberDef, in order.
+template <class R, class V, class... Ms>
+struct OneofDef {
+  using RecordType = R;
+  using VariantType = V;
+  std::string_view name;
+  int32_t index;
+  V R::*member;
+  std::tuple<Ms...> members;
+};
+
+template <class D>
+struct IsOneofDef : std::false_type {};
+template <class R, class V, class... Ms>
+struct IsOneofDef<OneofDef<R, V, Ms...>> : std::true_type {};
+template <class D>
+inline constexpr bool kIsOneof = IsOneofDef<std::remove_cvref_t<D>>::value;
+
+template <class T>
+struct IsUniquePtr : std::false_type {};
+template <class T>
+struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
+
+namespace internal {
+
+// The C++ type that holds one value of a scalar schema type.
+template <Type K>
+struct ScalarCpp;
+template <>
+struct ScalarCpp<Type::kDouble> {
+  using type = double;
+};
+template <>
+struct ScalarCpp<Type::kFloat> {
+  using type = float;
+};
+template <>
+struct ScalarCpp<Type::kInt64> {
+  using type = int64_t;
+};
+template <>
+struct ScalarCpp<Type::kSfixed64> {
+  using type = int64_t;
+};
+template <>
+struct ScalarCpp<Type::kSint64> {
+  using type = int64_t;
+};
+template <>
+struct ScalarCpp<Type::kUint64> {
+  using type = uint64_t;
+};
+template <>
+struct ScalarCpp<Type::kFixed64> {
+  using type = uint64_t;
+};
+template <>
+struct ScalarCpp<Type::kInt32> {
+  using type = int32_t;
+};
+template <>
+struct ScalarCpp<Type::kSfixed32> {
+  using type = int32_t;
+};
+template <>
+struct ScalarCpp<Type::kSint32> {
+  using type = int32_t;
+};
+template <>
+struct ScalarCpp<Type::kUint32> {
+  using type = uint32_t;
+};
+template <>
+struct ScalarCpp<Type::kFixed32> {
+  using type = uint32_t;
+};
+template <>
+struct ScalarCpp<Type::kBool> {
+  using type = bool;
+};
+template <>
+struct ScalarCpp<Type::kString> {
+  using type = std::string;
+};
+template <>
+struct ScalarCpp<Type::kBytes> {
+  using type = Slice<uint8_t>;
+};
+
+template <Type K>
+using ScalarCppT = typename ScalarCpp<K>::type;
+
+constexpr bool IsNumberType(Type k) {
+  return k != Type::kString && k != Type::kBytes && k != Type::kMessage && k != Type::kEnum;
+}
+
+constexpr FieldInfo Info(int32_t number, std::string_view name, std::string_view json_name,
+                         Type type, Holding holding) {
+  FieldInfo info;
+  info.number = number;
+  info.name = name;
+  info.json_name = json_name;
+  info.type = type;
+  info.holding = holding;
+  return info;
+}
+
+template <Record T>
+constexpr FieldInfo RecordInfoOf(FieldInfo info) {
+  info.record = &T::ProtoInfo;
+  return info;
+}
+
+}  // namespace internal
+
+// The builders of field tables. `using namespace protort::fields;` inside a
+// ProtoFields() body brings them and the Type constants (kFixed64, ...) in.
+// (A data member of the record with a builder's name would hide the builder
+// there; write the builder qualified, `fields::Scalar`, in that case.)
+namespace fields {
+
+using enum Type;
+
+// A number, flag, text or bytes field held as its plain value.
+template <Type K, class R, class T>
+constexpr FieldDef<R, T> Scalar(T R::*member, int32_t number, std::string_view name,
+                                std::string_view json_name) {
+  static_assert(std::is_same_v<T, internal::ScalarCppT<K>>,
+                "C++ type does not fit the schema type");
+  return {internal::Info(number, name, json_name, K, Holding::kSingular), member};
+}
+
+// An enumeration field, held as the enumeration type.
+template <class R, Enumeration E>
+constexpr FieldDef<R, E> Enum(E R::*member, int32_t number, std::string_view name,
+                              std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kEnum, Holding::kSingular);
+  info.enumeration = +[]() -> const EnumInfo& { return ProtoEnumInfo(E{}); };
+  return {info, member};
+}
+
+// A record embedded by value (non-nullable).
+template <class R, Record T>
+constexpr FieldDef<R, T> Embedded(T R::*member, int32_t number, std::string_view name,
+                                  std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kMessage, Holding::kEmbedded);
+  info.non_nullable = true;
+  return {internal::RecordInfoOf<T>(info), member};
+}
+
+// An identifier held by value (bytes with a custom type, non-nullable).
+template <class R, IdentifierValue T>
+constexpr FieldDef<R, T> Identifier(T R::*member, int32_t number, std::string_view name,
+                                    std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kBytes, Holding::kIdentifier);
+  info.non_nullable = true;
+  info.custom_type = T::kCustomType;
+  return {info, member};
+}
+
+// A repeated record field held as separately stored records.
+template <class R, Record T>
+constexpr FieldDef<R, std::vector<std::unique_ptr<T>>> PointerList(
+    std::vector<std::unique_ptr<T>> R::*member, int32_t number, std::string_view name,
+    std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kMessage, Holding::kPointerList);
+  return {internal::RecordInfoOf<T>(info), member};
+}
+
+// A repeated record field held inline (non-nullable).
+template <class R, Record T>
+constexpr FieldDef<R, std::vector<T>> ValueList(std::vector<T> R::*member, int32_t number,
+                                                std::string_view name, std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kMessage, Holding::kValueList);
+  info.non_nullable = true;
+  return {internal::RecordInfoOf<T>(info), member};
+}
+
+// A packed repeated number field, held as a shared Slice.
+template <Type K, class R, class T>
+constexpr FieldDef<R, Slice<T>> Packed(Slice<T> R::*member, int32_t number, std::string_view name,
+                                       std::string_view json_name) {
+  static_assert(internal::IsNumberType(K) && std::is_same_v<T, internal::ScalarCppT<K>>,
+                "packed lists hold numbers of the schema type");
+  FieldInfo info = internal::Info(number, name, json_name, K, Holding::kScalarList);
+  info.packed = true;
+  return {info, member};
+}
+
+// A one-of member holding a number, flag, text or bytes.
+template <Type K, class Alt, class T>
+constexpr MemberDef<Alt, T> Member(T Alt::*member, int32_t number, std::string_view name,
+                                   std::string_view json_name) {
+  static_assert(std::is_same_v<T, internal::ScalarCppT<K>>,
+                "C++ type does not fit the schema type");
+  return {internal::Info(number, name, json_name, K, Holding::kOneofMember), member};
+}
+
+// A one-of member referring to a separately stored record (may be null).
+template <class Alt, Record T>
+constexpr MemberDef<Alt, std::unique_ptr<T>> RecordMember(std::unique_ptr<T> Alt::*member,
+                                                          int32_t number, std::string_view name,
+                                                          std::string_view json_name) {
+  FieldInfo info = internal::Info(number, name, json_name, Type::kMessage, Holding::kOneofMember);
+  return {internal::RecordInfoOf<T>(info), member};
+}
+
+// A one-of: the variant data member, the one-of's schema name, its index
+// among the record's one-ofs, and its members in schema order.
+template <class R, class... Alts, class... Ms>
+constexpr OneofDef<R, std::variant<std::monostate, Alts...>, Ms...> Oneof(
+    std::variant<std::monostate, Alts...> R::*member, std::string_view name, int32_t index,
+    Ms... members) {
+  static_assert(sizeof...(Alts) == sizeof...(Ms), "one MemberDef per variant alternative");
+  static_assert((std::is_same_v<Alts, typename Ms::Alternative> && ...),
+                "members in the order of the variant's alternatives");
+  ((members.info.oneof_index = index), ...);
+  return {name, index, member, std::tuple<Ms...>{members...}};
+}
+
+}  // namespace fields
+
+// The field table of R.
+template <class R>
+inline constexpr auto kFields = R::ProtoFields();
+
+template <class R>
+inline constexpr size_t kFieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(kFields<R>)>>;
+
+// Calls f(def) for every entry of R's table, in declaration order.
+template <class R, class F>
+constexpr void ForEachField(F&& f) {
+  std::apply([&](const auto&... defs) { (f(defs), ...); }, kFields<R>);
+}
+
+// Calls f(member_def) for every member of a one-of, in schema order.
+template <class O, class F>
+constexpr void ForEachMember(const O& oneof, F&& f) {
+  std::apply([&](const auto&... members) { (f(members), ...); }, oneof.members);
+}
+
+// The member value that `variant` holds for member `m`, or null when it holds
+// another member or none.
+template <class V, class M>
+constexpr const typename M::ValueType* MemberValue(const V& variant, const M& m) {
+  const auto* alt = std::get_if<typename M::Alternative>(&variant);
+  return alt ? &(alt->*m.member) : nullptr;
+}
+template <class V, class M>
+constexpr typename M::ValueType* MemberValue(V& variant, const M& m) {
+  auto* alt = std::get_if<typename M::Alternative>(&variant);
+  return alt ? &(alt->*m.member) : nullptr;
+}
+
+namespace internal {
+
+template <class D>
+constexpr int32_t HighestNumber(const D& def) {
+  if constexpr (kIsOneof<D>) {
+    int32_t n = 0;
+    ForEachMember(def, [&](const auto& m) { n = m.info.number > n ? m.info.number : n; });
+    return n;
+  } else {
+    return def.info.number;
+  }
+}
+
+template <class D>
+constexpr size_t InfoCount() {
+  if constexpr (kIsOneof<D>) {
+    return std::tuple_size_v<decltype(D::members)>;
+  } else {
+    return 1;
+  }
+}
+
+template <class R>
+constexpr auto MakeFieldInfos() {
+  constexpr size_t n = []<size_t... I>(std::index_sequence<I...>) {
+    return (InfoCount<std::tuple_element_t<I, std::remove_cvref_t<decltype(kFields<R>)>>>() + ... +
+            0);
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
+  std::array<FieldInfo, n> out{};
+  size_t i = 0;
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      ForEachMember(def, [&](const auto& m) { out[i++] = m.info; });
+    } else {
+      out[i++] = def.info;
+    }
+  });
+  return out;
+}
+
+template <class R>
+constexpr auto MakeOneofInfos() {
+  constexpr size_t n = []<size_t... I>(std::index_sequence<I...>) {
+    return ((kIsOneof<std::tuple_element_t<I, std::remove_cvref_t<decltype(kFields<R>)>>> ? 1 : 0) +
+            ... + 0);
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
+  std::array<OneofInfo, n> out{};
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) out[def.index] = OneofInfo{def.name};
+  });
+  return out;
+}
+
+template <class R>
+constexpr auto MakeNumberOrder() {
+  std::array<int32_t, kFieldCount<R>> keys{};
+  size_t i = 0;
+  ForEachField<R>([&](const auto& def) { keys[i++] = HighestNumber(def); });
+  std::array<size_t, kFieldCount<R>> order{};
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  for (size_t a = 1; a < order.size(); ++a) {  // stable insertion sort by key
+    for (size_t b = a; b > 0 && keys[order[b - 1]] > keys[order[b]]; --b) {
+      std::swap(order[b - 1], order[b]);
+    }
+  }
+  return order;
+}
+
+}  // namespace internal
+
+// The type-erased fields of R in declaration order, one-of members flattened
+// in place; and R's one-ofs by index.
+template <class R>
+inline constexpr auto kFieldInfos = internal::MakeFieldInfos<R>();
+template <class R>
+inline constexpr auto kOneofInfos = internal::MakeOneofInfos<R>();
+
+// R's RecordInfo: `info` (names, file, nested records, reserved ranges, ...)
+// with the fields and one-ofs taken from R's table.
+//
+//   constexpr RecordInfo kSum = MakeRecordInfo<Sum>(
+//       {.full_name = "ambrel.proto.metrics.v1.Sum", .type_name = "Sum", .file = &FileRef});
+template <class R>
+constexpr RecordInfo MakeRecordInfo(RecordInfo info) {
+  info.fields = kFieldInfos<R>;
+  info.oneofs = kOneofInfos<R>;
+  return info;
+}
+
+// The positions of R's table entries in ascending field number, a one-of
+// counting at its highest member's number (the order of the binary encoding).
+template <class R>
+inline constexpr auto kNumberOrder = internal::MakeNumberOrder<R>();
+
+// Calls f(def) for every entry of R's table in ascending (or, with
+// kDescending, descending) field-number order.
+template <class R, bool kDescending = false, class F>
+constexpr void ForEachFieldByNumber(F&& f) {
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    constexpr size_t n = sizeof...(I);
+    (f(std::get<kNumberOrder<R>[kDescending ? n - 1 - I : I]>(kFields<R>)), ...);
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
+}
+
+// Calls on_field(def) for the plain field with this number, or
+// on_member(oneof_def, member_def) for the one-of member with it. Returns
+// false when R has no field with the number.
+template <class R, class OnField, class OnMember>
+constexpr bool VisitByNumber(int32_t number, OnField&& on_field, OnMember&& on_member) {
+  bool found = false;
+  ForEachField<R>([&](const auto& def) {
+    if (found) return;
+    if constexpr (kIsOneof<decltype(def)>) {
+      ForEachMember(def, [&](const auto& m) {
+        if (!found && m.info.number == number) {
+          found = true;
+          on_member(def, m);
+        }
+      });
+    } else if (def.info.number == number) {
+      found = true;
+      on_field(def);
+    }
+  });
+  return found;
+}
+
+// Compile-time checks of a table: positive and distinct numbers, distinct
+// names, one-of indexes 0, 1, ... in declaration order.
+template <class R>
+constexpr bool ValidFieldTable() {
+  const auto& infos = kFieldInfos<R>;
+  for (size_t a = 0; a < infos.size(); ++a) {
+    if (infos[a].number <= 0 || infos[a].name.empty() || infos[a].json_name.empty()) return false;
+    for (size_t b = a + 1; b < infos.size(); ++b) {
+      if (infos[a].number == infos[b].number || infos[a].name == infos[b].name) return false;
+    }
+  }
+  int32_t next_oneof = 0;
+  bool ok = true;
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) ok = ok && def.index == next_oneof++;
+  });
+  return ok;
+}
+
+}  // namespace ambrel::protort
+
+#endif  // AMBREL_PLATFORM_PROTORT_FIELDS_H_

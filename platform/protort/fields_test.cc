@@ -1,0 +1,170 @@
+#include "platform/protort/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/protort/record.h"
+#include "platform/protort/testing/test_schema.h"
+
+namespace ambrel::protort {
+namespace {
+
+using test::Node;
+using test::Sample;
+
+// A table with a repeated number, checked at compile time.
+struct Dup {
+  PROTORT_RECORD(Dup);
+  int32_t A = 0;
+  int32_t B = 0;
+};
+constexpr auto Dup::ProtoFields() {
+  using namespace fields;
+  return std::tuple{Scalar<kInt32>(&Dup::A, 1, "a", "a"), Scalar<kInt32>(&Dup::B, 1, "b", "b")};
+}
+static_assert(!ValidFieldTable<Dup>());
+static_assert(ValidFieldTable<Sample>());
+
+TEST(FieldsTest, TypeErasedViewFlattensOneofMembersInPlace) {
+  const auto& infos = kFieldInfos<Sample>;
+  ASSERT_EQ(infos.size(), 25u);
+  std::vector<std::string> names;
+  for (const FieldInfo& f : infos) names.emplace_back(f.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "text",   "blob",   "i64", "u64", "f64",   "sf64",        "d",      "u32",
+                "f32",    "f",      "i32", "s64", "color", "leaf",        "leaves", "inline_leaves",
+                "counts", "bounds", "id",  "dv",  "s",     "leaf_member", "b",      "inner",
+                "flag"}));
+  for (size_t i = 0; i < infos.size(); ++i) {
+    EXPECT_EQ(infos[i].oneof_index, (i >= 19 && i <= 22) ? 0 : -1) << infos[i].name;
+  }
+  ASSERT_EQ(kOneofInfos<Sample>.size(), 1u);
+  EXPECT_EQ(kOneofInfos<Sample>[0].name, "choice");
+}
+
+TEST(FieldsTest, FieldPropertiesFollowTheHolding) {
+  const RecordInfo& info = Sample::ProtoInfo();
+  struct Case {
+    std::string_view name;
+    Holding holding;
+    WireType wire;
+    bool repeated;
+    bool non_nullable;
+  };
+  const Case cases[] = {
+      {"blob", Holding::kSingular, WireType::kBytes, false, false},
+      {"sf64", Holding::kSingular, WireType::kFixed64, false, false},
+      {"f32", Holding::kSingular, WireType::kFixed32, false, false},
+      {"f", Holding::kSingular, WireType::kFixed32, false, false},
+      {"s64", Holding::kSingular, WireType::kVarint, false, false},
+      {"color", Holding::kSingular, WireType::kVarint, false, false},
+      {"leaf", Holding::kEmbedded, WireType::kBytes, false, true},
+      {"leaves", Holding::kPointerList, WireType::kBytes, true, false},
+      {"inlineLeaves", Holding::kValueList, WireType::kBytes, true, true},
+      {"counts", Holding::kScalarList, WireType::kBytes, true, false},
+      {"id", Holding::kIdentifier, WireType::kBytes, false, true},
+      {"dv", Holding::kOneofMember, WireType::kFixed64, false, false},
+      {"leafMember", Holding::kOneofMember, WireType::kBytes, false, false},
+  };
+  for (const Case& c : cases) {
+    const FieldInfo* f = info.FindField(c.name);
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->holding, c.holding) << c.name;
+    EXPECT_EQ(f->wire_type(), c.wire) << c.name;
+    EXPECT_EQ(f->repeated(), c.repeated) << c.name;
+    EXPECT_EQ(f->non_nullable, c.non_nullable) << c.name;
+  }
+  EXPECT_TRUE(info.FindField("counts")->packed);
+  EXPECT_EQ(info.FindField("id")->custom_type, "ambrel::protort::test::TestID");
+  EXPECT_EQ(&info.FindField("leaf")->record(), &test::Leaf::ProtoInfo());
+  EXPECT_EQ(info.FindField("color")->enumeration().full_name, "ambrel.protort.test.Color");
+  EXPECT_EQ(info.FindField("inline_leaves"), info.FindField("inlineLeaves"));
+  EXPECT_EQ(info.FindField("Text"), nullptr) << "names match exactly";
+  EXPECT_EQ(info.FieldByNumber(31)->name, "leaf_member");
+  EXPECT_EQ(info.FieldByNumber(4), nullptr) << "reserved";
+}
+
+TEST(FieldsTest, NumberOrderPlacesAOneofAtItsHighestMember) {
+  std::vector<int32_t> order;
+  ForEachFieldByNumber<Sample>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      order.push_back(-1);
+    } else {
+      order.push_back(def.info.number);
+    }
+  });
+  EXPECT_EQ(order, (std::vector<int32_t>{1,  2,  3,  5,  6,  7,  8,  9,  13, 14, 15,
+                                         16, 17, 18, 19, 20, 21, 22, 23, 27, -1, 33}));
+  std::vector<int32_t> descending;
+  ForEachFieldByNumber<Node, true>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      descending.push_back(-1);
+    } else {
+      descending.push_back(def.info.number);
+    }
+  });
+  EXPECT_EQ(descending, (std::vector<int32_t>{3, -1}));
+}
+
+TEST(FieldsTest, VisitByNumberFindsFieldsAndMembers) {
+  std::string seen;
+  auto on_field = [&](const auto& def) { seen = "field " + std::string(def.info.name); };
+  auto on_member = [&](const auto& oneof, const auto& m) {
+    seen = std::string(oneof.name) + "." + std::string(m.info.name);
+  };
+  EXPECT_TRUE(VisitByNumber<Sample>(3, on_field, on_member));
+  EXPECT_EQ(seen, "field flag");
+  EXPECT_TRUE(VisitByNumber<Sample>(31, on_field, on_member));
+  EXPECT_EQ(seen, "choice.leaf_member");
+  EXPECT_FALSE(VisitByNumber<Sample>(4, on_field, on_member));
+}
+
+TEST(FieldsTest, OneofWrappersListTheMembersInOrder) {
+  std::vector<std::string> names;
+  for (const FieldInfo* f : OneofWrappers<Sample>()) names.emplace_back(f->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"dv", "s", "leaf_member", "b"}));
+  EXPECT_NE(OneofWrappers<Node>().data(), OneofWrappers<Node>().data()) << "a new list each call";
+}
+
+TEST(FieldsTest, EnumTablesAndDecimalFallback) {
+  const EnumInfo& color = ProtoEnumInfo(test::Color{});
+  struct Case {
+    int32_t value;
+    std::string text;
+  };
+  for (const Case& c : {Case{0, "COLOR_UNSPECIFIED"}, Case{1, "COLOR_RED"}, Case{-2, "COLOR_DEEP"},
+                        Case{2, "2"}, Case{-1, "-1"}, Case{INT32_MIN, "-2147483648"}}) {
+    EXPECT_EQ(EnumString(color, c.value), c.text);
+  }
+  EXPECT_EQ(color.ValueOf("COLOR_DEEP"), -2);
+  EXPECT_EQ(color.ValueOf("color_deep"), std::nullopt);
+  EnumNameMap names(color.values);
+  EnumValueMap values(color.values);
+  EXPECT_EQ(names.Find(1), "COLOR_RED");
+  EXPECT_EQ(names.Find(3), std::nullopt);
+  EXPECT_EQ(values.Find("COLOR_RED"), 1);
+  EXPECT_EQ(values.size(), 3u);
+}
+
+TEST(FieldsTest, IndexPaths) {
+  EXPECT_EQ(IndexPath(test::Leaf::ProtoInfo()), (std::vector<int>{0}));
+  EXPECT_EQ(IndexPath(test::Sample_Inner::ProtoInfo()), (std::vector<int>{1, 0}));
+  EXPECT_EQ(IndexPath(Node::ProtoInfo()), (std::vector<int>{3}));
+  EXPECT_EQ(IndexPath(ProtoEnumInfo(test::Color{})), (std::vector<int>{0}));
+  EXPECT_EQ(IndexPath(ProtoEnumInfo(test::Sample_Inner_Mode{})), (std::vector<int>{1, 0, 0}));
+
+  std::span<const uint8_t> bytes = Sample::ProtoInfo().file().compressed_descriptor();
+  DescriptorRef a = test::Sample_Inner().Descriptor();
+  DescriptorRef b = test::Old().Descriptor();
+  EXPECT_EQ(a.path, (std::vector<int>{1, 0}));
+  EXPECT_EQ(b.path, (std::vector<int>{2}));
+  EXPECT_EQ(a.bytes.data(), b.bytes.data()) << "one shared descriptor per file";
+  EXPECT_EQ(a.bytes.data(), bytes.data());
+  EXPECT_FALSE(a.bytes.empty());
+}
+
+}  // namespace
+}  // namespace ambrel::protort

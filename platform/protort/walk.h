@@ -1,0 +1,257 @@
+// Generic deep operations over the typed field tables: equality, copy, merge
+// and the zero test.
+//
+// They dispatch on the C++ type that holds each field, so one definition
+// serves every record. A null reference (a pointer-list entry, a one-of member
+// that refers to no record) is handled everywhere; nothing dereferences null.
+#ifndef AMBREL_PLATFORM_PROTORT_WALK_H_
+#define AMBREL_PLATFORM_PROTORT_WALK_H_
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/protort/fields.h"
+#include "platform/protort/slice.h"
+
+namespace ambrel::protort {
+
+template <Record R>
+bool Equal(const R& a, const R& b);
+template <Record R>
+void CopyTo(const R& src, R& dst);
+template <Record R>
+void Merge(const R& src, R& dst);
+template <Record R>
+bool IsZero(const R& r);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsSlice : std::false_type {};
+template <class T>
+struct IsSlice<Slice<T>> : std::true_type {};
+
+namespace internal {
+
+// Floats compare by bit pattern: a stored NaN equals itself, -0 differs from 0.
+template <class T>
+auto Bits(T v) {
+  if constexpr (sizeof(T) == 8) {
+    return std::bit_cast<uint64_t>(v);
+  } else {
+    return std::bit_cast<uint32_t>(v);
+  }
+}
+
+template <class T>
+bool ValueEqual(const T& a, const T& b) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return Bits(a) == Bits(b);
+  } else if constexpr (Record<T>) {
+    return Equal(a, b);
+  } else if constexpr (IsUniquePtr<T>::value) {
+    if (!a || !b) return !a && !b;
+    return Equal(*a, *b);
+  } else if constexpr (IsVector<T>::value || IsSlice<T>::value) {
+    if constexpr (IsSlice<T>::value) {
+      if (a.IsNull() != b.IsNull()) return false;
+    }
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (!ValueEqual(a[i], b[i])) return false;
+    }
+    return true;
+  } else {
+    return a == b;  // texts, integers, flags, enumerations, identifiers
+  }
+}
+
+template <class T>
+bool ValueIsZero(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return Bits(v) == 0;
+  } else if constexpr (Record<T>) {
+    return IsZero(v);
+  } else if constexpr (IsUniquePtr<T>::value) {
+    return v == nullptr;
+  } else if constexpr (IsVector<T>::value || IsSlice<T>::value || std::is_same_v<T, std::string>) {
+    return v.empty();
+  } else if constexpr (IdentifierValue<T>) {
+    return v.IsEmpty();
+  } else {
+    return v == T{};
+  }
+}
+
+template <class T>
+void CopyValue(const T& src, T& dst) {
+  if constexpr (Record<T>) {
+    CopyTo(src, dst);
+  } else if constexpr (IsUniquePtr<T>::value) {
+    if (!src) {
+      dst.reset();
+      return;
+    }
+    if (!dst) dst = std::make_unique<typename T::element_type>();
+    CopyTo(*src, *dst);
+  } else if constexpr (IsVector<T>::value) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) CopyValue(src[i], dst[i]);
+  } else {
+    dst = src;  // plain values, identifiers, and Slices, whose storage copies share
+  }
+}
+
+// One one-of, copied: the destination ends with the source's member (or none).
+template <class O, class V>
+void CopyOneof(const O& def, const V& src, V& dst) {
+  if (src.index() == 0) {
+    dst = std::monostate{};
+    return;
+  }
+  ForEachMember(def, [&](const auto& m) {
+    using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
+    if (const auto* s = MemberValue(src, m)) {
+      if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
+      CopyValue(*s, *MemberValue(dst, m));
+    }
+  });
+}
+
+// Merge of one plain field: set values replace, lists append, records merge.
+template <class D, class T>
+void MergeValue(const D& def, const T& src, T& dst) {
+  if constexpr (Record<T>) {
+    Merge(src, dst);
+  } else if constexpr (IsVector<T>::value) {
+    dst.reserve(dst.size() + src.size());
+    for (const auto& e : src) {
+      dst.emplace_back();
+      CopyValue(e, dst.back());
+    }
+  } else if constexpr (IsSlice<T>::value) {
+    if (def.info.holding != Holding::kScalarList) {  // bytes: a set value replaces
+      if (!src.empty()) dst = src;
+    } else if (dst.empty()) {
+      if (!src.IsNull()) dst = src;
+    } else {
+      dst.reserve(dst.size() + src.size());
+      for (const auto& e : src) dst.push_back(e);
+    }
+  } else if (!ValueIsZero(src)) {
+    dst = src;
+  }
+}
+
+template <class O, class V>
+void MergeOneof(const O& def, const V& src, V& dst) {
+  ForEachMember(def, [&](const auto& m) {
+    using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
+    using T = typename std::remove_cvref_t<decltype(m)>::ValueType;
+    const auto* s = MemberValue(src, m);
+    if (s == nullptr) return;
+    if constexpr (IsUniquePtr<T>::value) {
+      auto* d = MemberValue(dst, m);
+      if (d != nullptr && *d && *s) {  // the same record member on both sides: merge
+        Merge(**s, **d);
+        return;
+      }
+    }
+    if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
+    CopyValue(*s, *MemberValue(dst, m));
+  });
+}
+
+}  // namespace internal
+
+// Deep equality: same values field by field, one-ofs holding the same member
+// with equal values, lists of equal length with equal elements, null
+// references only where the other side has null too, Slices of the same
+// null-ness. Floats compare by bit pattern.
+template <Record R>
+bool Equal(const R& a, const R& b) {
+  if (&a == &b) return true;
+  bool eq = true;
+  ForEachField<R>([&](const auto& def) {
+    if (!eq) return;
+    if constexpr (kIsOneof<decltype(def)>) {
+      const auto& va = a.*def.member;
+      const auto& vb = b.*def.member;
+      if (va.index() != vb.index()) {
+        eq = false;
+        return;
+      }
+      ForEachMember(def, [&](const auto& m) {
+        if (const auto* x = MemberValue(va, m)) eq = internal::ValueEqual(*x, *MemberValue(vb, m));
+      });
+    } else {
+      eq = internal::ValueEqual(a.*def.member, b.*def.member);
+    }
+  });
+  return eq;
+}
+
+// True when every field has its zero value: no one-of member, empty lists,
+// empty texts, zero numbers (floats: all bits zero), empty identifiers,
+// embedded records zero themselves.
+template <Record R>
+bool IsZero(const R& r) {
+  bool zero = true;
+  ForEachField<R>([&](const auto& def) {
+    if (!zero) return;
+    if constexpr (kIsOneof<decltype(def)>) {
+      zero = (r.*def.member).index() == 0;
+    } else {
+      zero = internal::ValueIsZero(r.*def.member);
+    }
+  });
+  return zero;
+}
+
+// Deep copy: afterwards `dst` equals `src` (Equal) and owns records of its
+// own; Slices are shared, as copies of number lists and bytes are. Copying a
+// record onto itself changes nothing.
+template <Record R>
+void CopyTo(const R& src, R& dst) {
+  if (&src == &dst) return;
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      internal::CopyOneof(def, src.*def.member, dst.*def.member);
+    } else {
+      internal::CopyValue(src.*def.member, dst.*def.member);
+    }
+  });
+}
+
+// Merge in the manner of the encoding: a set scalar, text, bytes or
+// identifier of `src` replaces `dst`'s; lists are appended (records deep
+// copied, number lists extended); embedded records are merged; a set one-of
+// member replaces `dst`'s, or is merged into it when both hold the same record
+// member. Merging a record into itself merges a copy of it.
+template <Record R>
+void Merge(const R& src, R& dst) {
+  if (&src == &dst) {
+    R copy;
+    CopyTo(src, copy);
+    Merge(copy, dst);
+    return;
+  }
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      internal::MergeOneof(def, src.*def.member, dst.*def.member);
+    } else {
+      internal::MergeValue(def, src.*def.member, dst.*def.member);
+    }
+  });
+}
+
+}  // namespace ambrel::protort
+
+#endif  // AMBREL_PLATFORM_PROTORT_WALK_H_
