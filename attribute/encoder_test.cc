@@ -1,11 +1,11 @@
 #include "attribute/encoder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <numeric>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ambrel::attribute {
 namespace {

@@ -178,9 +178,7 @@ Value IntSliceValue(const std::vector<int>& v) {
   return Value::ListValue(INT64SLICE, std::vector<int64_t>(v.begin(), v.end()));
 }
 
-Value Int64SliceValue(std::vector<int64_t> v) {
-  return Value::ListValue(INT64SLICE, std::move(v));
-}
+Value Int64SliceValue(std::vector<int64_t> v) { return Value::ListValue(INT64SLICE, std::move(v)); }
 
 Value Float64SliceValue(std::vector<double> v) {
   return Value::ListValue(FLOAT64SLICE, std::move(v));

@@ -1,11 +1,11 @@
 #include "attribute/value.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ambrel::attribute {
 namespace {
@@ -15,10 +15,12 @@ TEST(Type, Names) {
     int64_t type;
     const char* name;
   } cases[] = {
-      {0, "INVALID"},      {1, "BOOL"},          {2, "INT64"},
-      {3, "FLOAT64"},      {4, "STRING"},        {5, "BOOLSLICE"},
-      {6, "INT64SLICE"},   {7, "FLOAT64SLICE"},  {8, "STRINGSLICE"},
-      {9, "Type(9)"},      {-1, "Type(-1)"},     {std::numeric_limits<int64_t>::min(), "Type(-9223372036854775808)"},
+      {0, "INVALID"},     {1, "BOOL"},
+      {2, "INT64"},       {3, "FLOAT64"},
+      {4, "STRING"},      {5, "BOOLSLICE"},
+      {6, "INT64SLICE"},  {7, "FLOAT64SLICE"},
+      {8, "STRINGSLICE"}, {9, "Type(9)"},
+      {-1, "Type(-1)"},   {std::numeric_limits<int64_t>::min(), "Type(-9223372036854775808)"},
   };
   for (const auto& c : cases) EXPECT_EQ(String(Type{c.type}), c.name) << c.type;
 }

@@ -17,8 +17,7 @@ constexpr uint32_t maxCode = 3;
 // Code to name, and the JSON text of each name (quotes included) to code: the
 // same rows, so the two tables cannot disagree.
 constexpr std::array<std::string_view, maxCode> codeToStr = {"Unset", "Error", "Ok"};
-constexpr std::array<std::string_view, maxCode> strToCode = {R"("Unset")", R"("Error")",
-                                                             R"("Ok")"};
+constexpr std::array<std::string_view, maxCode> strToCode = {R"("Unset")", R"("Error")", R"("Ok")"};
 
 ::ambrel::Error InvalidCode(std::string_view raw) {
   std::string msg = "invalid code: ";

@@ -1,8 +1,8 @@
 #include "codes/codes.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/json/validate.h"
 
@@ -15,11 +15,8 @@ TEST(Code, StringAndMarshalJSON) {
     const char* name;
     const char* json;  // null: MarshalJSON fails
   } cases[] = {
-      {0, "Unset", R"("Unset")"},
-      {1, "Error", R"("Error")"},
-      {2, "Ok", R"("Ok")"},
-      {3, "", nullptr},
-      {7, "", nullptr},
+      {0, "Unset", R"("Unset")"}, {1, "Error", R"("Error")"}, {2, "Ok", R"("Ok")"},
+      {3, "", nullptr},           {7, "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

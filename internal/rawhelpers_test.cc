@@ -1,11 +1,11 @@
 #include "internal/rawhelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
-
-#include <gtest/gtest.h>
 
 namespace ambrel::internal {
 namespace {

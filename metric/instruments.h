@@ -92,14 +92,12 @@ class syncRecord final : public syncInstrument {
       : syncInstrument(std::move(instrument)) {}
 
   void Add(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
-    requires(K != sdkapi::HistogramInstrumentKind)
-  {
+      requires(K != sdkapi::HistogramInstrumentKind) {
     directRecord(ctx, NumberOf(value), labels);
   }
 
   void Record(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
-    requires(K == sdkapi::HistogramInstrumentKind)
-  {
+      requires(K == sdkapi::HistogramInstrumentKind) {
     directRecord(ctx, NumberOf(value), labels);
   }
 
@@ -140,8 +138,10 @@ using Int64GaugeObserver = asyncRecord<int64_t, sdkapi::GaugeObserverInstrumentK
 using Float64GaugeObserver = asyncRecord<double, sdkapi::GaugeObserverInstrumentKind>;
 using Int64CounterObserver = asyncRecord<int64_t, sdkapi::CounterObserverInstrumentKind>;
 using Float64CounterObserver = asyncRecord<double, sdkapi::CounterObserverInstrumentKind>;
-using Int64UpDownCounterObserver = asyncRecord<int64_t, sdkapi::UpDownCounterObserverInstrumentKind>;
-using Float64UpDownCounterObserver = asyncRecord<double, sdkapi::UpDownCounterObserverInstrumentKind>;
+using Int64UpDownCounterObserver =
+    asyncRecord<int64_t, sdkapi::UpDownCounterObserverInstrumentKind>;
+using Float64UpDownCounterObserver =
+    asyncRecord<double, sdkapi::UpDownCounterObserverInstrumentKind>;
 
 }  // namespace ambrel::metric
 

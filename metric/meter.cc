@@ -21,7 +21,8 @@ Result<std::shared_ptr<Impl>> checkNew(Result<std::shared_ptr<Impl>> made,
   return made;
 }
 
-Result<std::shared_ptr<sdkapi::SyncImpl>> checkNewSync(Result<std::shared_ptr<sdkapi::SyncImpl>> made) {
+Result<std::shared_ptr<sdkapi::SyncImpl>> checkNewSync(
+    Result<std::shared_ptr<sdkapi::SyncImpl>> made) {
   return checkNew(std::move(made), sdkapi::NewNoopSyncInstrument());
 }
 
@@ -87,8 +88,8 @@ Result<R> Meter::newSyncRecord(std::string_view name,
 template <class R>
 Result<R> Meter::newAsyncRecord(std::string_view name, std::span<const InstrumentOption> opts,
                                 std::shared_ptr<sdkapi::AsyncRunner> runner) const {
-  auto [instrument, err] = checkNewAsync(
-      newAsync(name, R::kInstrumentKind, R::kNumberKind, opts, std::move(runner)));
+  auto [instrument, err] =
+      checkNewAsync(newAsync(name, R::kInstrumentKind, R::kNumberKind, opts, std::move(runner)));
   return {R(std::move(instrument)), std::move(err)};
 }
 

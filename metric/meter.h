@@ -94,7 +94,8 @@ class Meter {
   friend class BatchObserver;
 
   Result<std::shared_ptr<sdkapi::SyncImpl>> newSync(std::string_view name,
-                                                    sdkapi::InstrumentKind ikind, number::Kind nkind,
+                                                    sdkapi::InstrumentKind ikind,
+                                                    number::Kind nkind,
                                                     std::span<const InstrumentOption> opts) const;
   Result<std::shared_ptr<sdkapi::AsyncImpl>> newAsync(
       std::string_view name, sdkapi::InstrumentKind ikind, number::Kind nkind,

@@ -1,12 +1,12 @@
 #include "metric/meter.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "metric/mock_test.h"
 #include "metric/sdkapi/noop.h"
@@ -25,9 +25,13 @@ using sdkapi::InstrumentKind;
 // Counters add and histograms record, each only values of its own number kind,
 // and every record is a type of its own.
 template <class R>
-concept Adds = requires(const R& r) { r.Add(Background(), typename R::value_type{}); };
+concept Adds = requires(const R& r) {
+  r.Add(Background(), typename R::value_type{});
+};
 template <class R>
-concept Records = requires(const R& r) { r.Record(Background(), typename R::value_type{}); };
+concept Records = requires(const R& r) {
+  r.Record(Background(), typename R::value_type{});
+};
 static_assert(Adds<Int64Counter> && !Records<Int64Counter>);
 static_assert(Adds<Float64UpDownCounter> && !Records<Float64UpDownCounter>);
 static_assert(Records<Float64Histogram> && !Adds<Float64Histogram>);
@@ -66,16 +70,18 @@ struct Constructor {
 };
 
 const std::vector<Constructor>& Constructors() {
+  using number::Int64Kind, number::Float64Kind;
   using sdkapi::CounterInstrumentKind, sdkapi::UpDownCounterInstrumentKind,
       sdkapi::HistogramInstrumentKind, sdkapi::GaugeObserverInstrumentKind,
       sdkapi::CounterObserverInstrumentKind, sdkapi::UpDownCounterObserverInstrumentKind;
-  using number::Int64Kind, number::Float64Kind;
   auto batch = [](const Meter& m) { return m.NewBatchObserver(BatchCallback); };
   static const std::vector<Constructor> rows = {
       {"NewInt64Counter", CounterInstrumentKind, Int64Kind, false,
        [](const Meter& m, std::string_view n, Opts o) { return Unpack(m.NewInt64Counter(n, o)); }},
       {"NewFloat64Counter", CounterInstrumentKind, Float64Kind, false,
-       [](const Meter& m, std::string_view n, Opts o) { return Unpack(m.NewFloat64Counter(n, o)); }},
+       [](const Meter& m, std::string_view n, Opts o) {
+         return Unpack(m.NewFloat64Counter(n, o));
+       }},
       {"NewInt64UpDownCounter", UpDownCounterInstrumentKind, Int64Kind, false,
        [](const Meter& m, std::string_view n, Opts o) {
          return Unpack(m.NewInt64UpDownCounter(n, o));
@@ -85,7 +91,9 @@ const std::vector<Constructor>& Constructors() {
          return Unpack(m.NewFloat64UpDownCounter(n, o));
        }},
       {"NewInt64Histogram", HistogramInstrumentKind, Int64Kind, false,
-       [](const Meter& m, std::string_view n, Opts o) { return Unpack(m.NewInt64Histogram(n, o)); }},
+       [](const Meter& m, std::string_view n, Opts o) {
+         return Unpack(m.NewInt64Histogram(n, o));
+       }},
       {"NewFloat64Histogram", HistogramInstrumentKind, Float64Kind, false,
        [](const Meter& m, std::string_view n, Opts o) {
          return Unpack(m.NewFloat64Histogram(n, o));
@@ -224,7 +232,8 @@ TEST_F(MeterWithImpl, ConstructorsHandTheImplementationTheirDescriptor) {
       const void* instrument;
       if (sdkapi::Synchronous(c.ikind)) {
         EXPECT_CALL(*impl, NewSyncInstrument(_))
-            .WillOnce(DoAll(SaveArg<0>(&got), Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync))));
+            .WillOnce(
+                DoAll(SaveArg<0>(&got), Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync))));
         instrument = sync.get();
       } else {
         EXPECT_CALL(*impl, NewAsyncInstrument(_, _))
@@ -267,16 +276,16 @@ TEST_F(MeterWithImpl, WhatTheImplementationGivesIsCheckedTheSameWayForBothSorts)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_CALL(*impl, NewSyncInstrument(_))
-        .WillOnce(Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(
-            c.instrument ? sync : nullptr, c.err)));
+        .WillOnce(Return(
+            Result<std::shared_ptr<sdkapi::SyncImpl>>(c.instrument ? sync : nullptr, c.err)));
     auto [counter, sync_err] = meter.NewFloat64Counter("c");
     EXPECT_EQ(counter.SyncImpl(), c.want_impl ? sync : sdkapi::NewNoopSyncInstrument());
     EXPECT_EQ(sync_err, c.want_err);
 
     EXPECT_CALL(*impl, NewAsyncInstrument(_, _))
         .Times(2)
-        .WillRepeatedly(Return(Result<std::shared_ptr<sdkapi::AsyncImpl>>(
-            c.instrument ? async : nullptr, c.err)));
+        .WillRepeatedly(Return(
+            Result<std::shared_ptr<sdkapi::AsyncImpl>>(c.instrument ? async : nullptr, c.err)));
     auto [gauge, async_err] = meter.NewInt64GaugeObserver("g", Int64Callback);
     EXPECT_EQ(gauge.AsyncImpl(), c.want_impl ? async : sdkapi::NewNoopAsyncInstrument());
     EXPECT_EQ(async_err, c.want_err);

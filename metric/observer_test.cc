@@ -1,8 +1,8 @@
 #include "metric/observer.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "metric/mock_test.h"
 
@@ -76,8 +76,8 @@ TEST(Runners, RunTheirCallbackWithAResultOfTheInstrumentAndFunction) {
     r.Observe(8);
   });
   ints->Run(ctx, instrument, got.Func());
-  auto floats = newFloat64AsyncRunner(
-      [](const Context&, const Float64ObserverResult& r) { r.Observe(1.5); });
+  auto floats =
+      newFloat64AsyncRunner([](const Context&, const Float64ObserverResult& r) { r.Observe(1.5); });
   floats->Run(ctx, instrument, got.Func());
   auto batch = newBatchAsyncRunner([](const Context& c, const BatchObserverResult& r) {
     EXPECT_EQ(*c.Value(key), 5);

@@ -43,8 +43,8 @@ std::string TraceFlags::String() const { return text::HexEncode(std::span(&bits_
 std::string TraceFlags::MarshalJSON() const { return JSONString(String()); }
 
 std::string String(SpanKind k) {
-  static constexpr std::array<std::string_view, 6> kNames = {
-      "unspecified", "internal", "server", "client", "producer", "consumer"};
+  static constexpr std::array<std::string_view, 6> kNames = {"unspecified", "internal", "server",
+                                                             "client",      "producer", "consumer"};
   const auto v = static_cast<int64_t>(k);
   return std::string(v >= 0 && v < static_cast<int64_t>(kNames.size()) ? kNames[v] : kNames[0]);
 }

@@ -55,8 +55,8 @@ TEST(SpanContext, WithOperationsChangeOnePartOfACopy) {
 }
 
 TEST(SpanContext, Equal) {
-  const SpanContext sc =
-      SpanContext().WithTraceID(kTrace).WithSpanID(kSpan).WithTraceState(State({{"a", "1"}, {"b", "2"}}));
+  const SpanContext sc = SpanContext().WithTraceID(kTrace).WithSpanID(kSpan).WithTraceState(
+      State({{"a", "1"}, {"b", "2"}}));
   EXPECT_TRUE(sc.Equal(sc));
   EXPECT_TRUE(sc.Equal(SpanContext().WithTraceID(kTrace).WithSpanID(kSpan).WithTraceState(
       State({{"a", "1"}, {"b", "2"}}))));

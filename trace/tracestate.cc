@@ -73,11 +73,12 @@ std::string TraceState::Get(std::string_view key) const {
 
 Result<TraceState> TraceState::Insert(std::string_view key, std::string_view value) const {
   if (!ValidKey(key)) {
-    return {*this, errors::Wrap(errInvalidKey().message() + ": " + std::string(key), errInvalidKey())};
+    return {*this,
+            errors::Wrap(errInvalidKey().message() + ": " + std::string(key), errInvalidKey())};
   }
   if (!ValidValue(value)) {
-    return {*this,
-            errors::Wrap(errInvalidValue().message() + ": " + std::string(value), errInvalidValue())};
+    return {*this, errors::Wrap(errInvalidValue().message() + ": " + std::string(value),
+                                errInvalidValue())};
   }
   const size_t old = Find(list_, key);
   const size_t kept = list_.size() - (old < list_.size() ? 1 : 0);

@@ -1,11 +1,11 @@
 #include "trace/tracestate.h"
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ambrel::trace {
 namespace {
@@ -73,14 +73,15 @@ TEST(TraceState, Values) {
 // value forms accept.
 TEST(TraceState, MatcherAgreesWithThePatterns) {
   const std::string key_char = R"([_0-9a-z\-\*\/])";
-  const std::regex key_re("^(([a-z]" + key_char + "{0,255})|([a-z0-9]" + key_char + "{0,240}@[a-z]" +
-                          key_char + "{0,13}))$");
-  const std::regex value_re(R"(^([\x20-\x2b\x2d-\x3c\x3e-\x7e]{0,255}[\x21-\x2b\x2d-\x3c\x3e-\x7e])$)");
+  const std::regex key_re("^(([a-z]" + key_char + "{0,255})|([a-z0-9]" + key_char +
+                          "{0,240}@[a-z]" + key_char + "{0,13}))$");
+  const std::regex value_re(
+      R"(^([\x20-\x2b\x2d-\x3c\x3e-\x7e]{0,255}[\x21-\x2b\x2d-\x3c\x3e-\x7e])$)");
 
   std::mt19937 rng(20240607);
   auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  const std::vector<size_t> lengths = {0, 1, 2, 3, 13, 14, 15, 16, 240, 241, 242, 243,
-                                       254, 255, 256, 257, 258, 5, 8, 20};
+  const std::vector<size_t> lengths = {0,   1,   2,   3,   13,  14,  15,  16, 240, 241,
+                                       242, 243, 254, 255, 256, 257, 258, 5,  8,   20};
   auto random_text = [&](std::string_view common, std::string_view rare, size_t len) {
     std::string s;
     for (size_t i = 0; i < len; ++i) {

@@ -1,20 +1,17 @@
 #include "metric/number/kind.h"
 
+#include <array>
 #include <limits>
+#include <string_view>
 
+#include "internal/enumname.h"
 #include "metric/number/number.h"
-
-#include "platform/text/numbers.h"
 
 namespace ambrel::number {
 
 std::string String(Kind k) {
-  if (k == Int64Kind) return "Int64Kind";
-  if (k == Float64Kind) return "Float64Kind";
-  std::string out = "Kind(";
-  text::AppendInt(out, static_cast<int8_t>(k));
-  out += ')';
-  return out;
+  static constexpr std::array<std::string_view, 2> kNames = {"Int64Kind", "Float64Kind"};
+  return internal::EnumName(kNames, static_cast<int8_t>(k), "Kind");
 }
 
 Number Zero(Kind) noexcept { return Number(); }

@@ -21,7 +21,8 @@ void Number::AddFloat64Atomic(double f) noexcept {
     // The loaded word itself is the expected value, so a NaN word (whose
     // payload a float round trip need not keep) is swapped on the first pass.
     uint64_t old = word.load();
-    if (word.compare_exchange_strong(old, internal::Float64ToRaw(internal::RawToFloat64(old) + f))) {
+    if (word.compare_exchange_strong(old,
+                                     internal::Float64ToRaw(internal::RawToFloat64(old) + f))) {
       return;
     }
   }

@@ -1,11 +1,11 @@
 #include "metric/number/number.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace ambrel::number {
 namespace {
@@ -167,8 +167,8 @@ TEST(Number, CoerceToInt64) {
       {1e19, kMin},
       {-1e19, kMin},
       {kInf, kMin},
-      {9223372036854775807.0, kMin},  // rounds to 2^63, just outside
-      {-9223372036854775808.0, kMin},  // exactly -2^63, inside
+      {9223372036854775807.0, kMin},                 // rounds to 2^63, just outside
+      {-9223372036854775808.0, kMin},                // exactly -2^63, inside
       {9223372036854774784.0, 9223372036854774784},  // the largest double below 2^63
   };
   for (const auto& c : cases) {
@@ -185,7 +185,8 @@ TEST(Number, EmitAndAsInterface) {
   EXPECT_EQ(NewFloat64Number(-1e-7).Emit(Float64Kind), "-0.000000");
   EXPECT_EQ(NewFloat64Number(kInf).Emit(Float64Kind), "+Inf");
   EXPECT_EQ(NewFloat64Number(kNaN).Emit(Float64Kind), "NaN");
-  EXPECT_EQ(NewInt64Number(-5).AsInterface(Int64Kind), (std::variant<int64_t, double>(int64_t{-5})));
+  EXPECT_EQ(NewInt64Number(-5).AsInterface(Int64Kind),
+            (std::variant<int64_t, double>(int64_t{-5})));
   EXPECT_EQ(NewFloat64Number(2.5).AsInterface(Float64Kind), (std::variant<int64_t, double>(2.5)));
 }
 

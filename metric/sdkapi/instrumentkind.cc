@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text/numbers.h"
+#include "internal/enumname.h"
 
 namespace ambrel::sdkapi {
 
@@ -12,12 +12,7 @@ std::string String(InstrumentKind k) {
       "HistogramInstrumentKind",       "GaugeObserverInstrumentKind",
       "CounterInstrumentKind",         "UpDownCounterInstrumentKind",
       "CounterObserverInstrumentKind", "UpDownCounterObserverInstrumentKind"};
-  const auto v = static_cast<int8_t>(k);
-  if (v >= 0 && v < static_cast<int8_t>(kNames.size())) return std::string(kNames[v]);
-  std::string out = "InstrumentKind(";
-  text::AppendInt(out, v);
-  out += ')';
-  return out;
+  return internal::EnumName(kNames, static_cast<int8_t>(k), "InstrumentKind");
 }
 
 }  // namespace ambrel::sdkapi

@@ -35,8 +35,7 @@ class Measurement {
   number::Number Number() const noexcept { return number_; }
 
  private:
-  friend Measurement NewMeasurement(std::shared_ptr<sdkapi::SyncImpl> instrument,
-                                    number::Number n);
+  friend Measurement NewMeasurement(std::shared_ptr<sdkapi::SyncImpl> instrument, number::Number n);
 
   number::Number number_;
   std::shared_ptr<sdkapi::SyncImpl> instrument_;

@@ -17,8 +17,8 @@ void ExpectZero(const Descriptor& d) {
 
 TEST(Descriptor, KeepsItsFieldsAsGiven) {
   ExpectZero(Descriptor());
-  const Descriptor d =
-      NewDescriptor("requests", CounterObserverInstrumentKind, number::Float64Kind, "all of them", "1");
+  const Descriptor d = NewDescriptor("requests", CounterObserverInstrumentKind, number::Float64Kind,
+                                     "all of them", "1");
   EXPECT_EQ(d.Name(), "requests");
   EXPECT_EQ(d.InstrumentKind(), CounterObserverInstrumentKind);
   EXPECT_EQ(d.NumberKind(), number::Float64Kind);
