@@ -27,11 +27,11 @@ namespace ambrel::metric {
 
 // The number of a value: an int64_t under Int64Kind, a double under Float64Kind.
 template <class T>
-inline constexpr number::Kind NumberKindOf =
+inline constexpr number::Kind numberKindOf =
     std::is_same_v<T, int64_t> ? number::Int64Kind : number::Float64Kind;
 
 template <class T>
-number::Number NumberOf(T value) noexcept {
+number::Number numberOf(T value) noexcept {
   static_assert(std::is_same_v<T, int64_t> || std::is_same_v<T, double>);
   if constexpr (std::is_same_v<T, int64_t>) {
     return number::NewInt64Number(value);
@@ -85,7 +85,7 @@ class syncRecord final : public syncInstrument {
  public:
   using value_type = T;
   static constexpr sdkapi::InstrumentKind kInstrumentKind = K;
-  static constexpr number::Kind kNumberKind = NumberKindOf<T>;
+  static constexpr number::Kind kNumberKind = numberKindOf<T>;
 
   syncRecord() = default;
   explicit syncRecord(std::shared_ptr<sdkapi::SyncImpl> instrument)
@@ -93,17 +93,17 @@ class syncRecord final : public syncInstrument {
 
   void Add(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
       requires(K != sdkapi::HistogramInstrumentKind) {
-    directRecord(ctx, NumberOf(value), labels);
+    directRecord(ctx, numberOf(value), labels);
   }
 
   void Record(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
       requires(K == sdkapi::HistogramInstrumentKind) {
-    directRecord(ctx, NumberOf(value), labels);
+    directRecord(ctx, numberOf(value), labels);
   }
 
   // The value for this instrument, for `Meter::RecordBatch`.
   sdkapi::Measurement Measurement(T value) const {
-    return sdkapi::NewMeasurement(SyncImpl(), NumberOf(value));
+    return sdkapi::NewMeasurement(SyncImpl(), numberOf(value));
   }
 };
 
@@ -115,7 +115,7 @@ class asyncRecord final : public asyncInstrument {
  public:
   using value_type = T;
   static constexpr sdkapi::InstrumentKind kInstrumentKind = K;
-  static constexpr number::Kind kNumberKind = NumberKindOf<T>;
+  static constexpr number::Kind kNumberKind = numberKindOf<T>;
 
   asyncRecord() = default;
   explicit asyncRecord(std::shared_ptr<sdkapi::AsyncImpl> instrument)
@@ -123,7 +123,7 @@ class asyncRecord final : public asyncInstrument {
 
   // The value for this instrument, for `BatchObserverResult::Observe`.
   sdkapi::Observation Observation(T value) const {
-    return sdkapi::NewObservation(AsyncImpl(), NumberOf(value));
+    return sdkapi::NewObservation(AsyncImpl(), numberOf(value));
   }
 };
 

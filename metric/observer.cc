@@ -9,7 +9,7 @@ namespace ambrel::metric {
 template <class T>
 void observerResult<T>::Observe(T value, std::span<const attribute::KeyValue> labels) const {
   if (!function_) return;
-  const sdkapi::Observation observation = sdkapi::NewObservation(instrument_, NumberOf(value));
+  const sdkapi::Observation observation = sdkapi::NewObservation(instrument_, numberOf(value));
   function_(labels, std::span(&observation, 1));
 }
 
