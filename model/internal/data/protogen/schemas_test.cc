@@ -101,13 +101,20 @@ TEST(SchemasTest, LookUpsByFullName) {
             proto::resource::v1::Resource().Descriptor().bytes.data());
 }
 
-TEST(SchemasTest, DescriptorsBuildInAnIndependentPool) {
+// An independent pool that already holds the files every schema imports.
+class DescriptorPoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(options && common && resource); }
+
   protort::oracle::Pool pool;
-  const auto* options = pool.Add(protort::options::File());
-  const auto* common = pool.Add(proto::common::v1::File());
-  const auto* resource = pool.Add(proto::resource::v1::File());
+  const gp::FileDescriptor* options = pool.Add(protort::options::File());
+  const gp::FileDescriptor* common = pool.Add(proto::common::v1::File());
+  const gp::FileDescriptor* resource = pool.Add(proto::resource::v1::File());
+};
+
+TEST_F(DescriptorPoolTest, SharedAndMetricSchemas) {
   const auto* file = pool.Add(metrics::File());
-  ASSERT_TRUE(options && common && resource && file);
+  ASSERT_NE(file, nullptr);
   protort::oracle::ExpectMatches(*common, proto::common::v1::File());
   protort::oracle::ExpectMatches(*resource, proto::resource::v1::File());
   protort::oracle::ExpectMatches(*file, metrics::File());
@@ -201,14 +208,10 @@ gp::FileDescriptorProto Parse(const protort::DescriptorRef& ref) {
   return proto;
 }
 
-TEST(SchemasTest, TraceAndLogDescriptorsBuildInAnIndependentPool) {
-  protort::oracle::Pool pool;
-  const auto* options = pool.Add(protort::options::File());
-  const auto* common = pool.Add(proto::common::v1::File());
-  const auto* resource = pool.Add(proto::resource::v1::File());
+TEST_F(DescriptorPoolTest, TraceAndLogSchemas) {
   const auto* log_file = pool.Add(logs::File());
   const auto* trace_file = pool.Add(trace::File());
-  ASSERT_TRUE(options && common && resource && log_file && trace_file);
+  ASSERT_TRUE(log_file && trace_file);
   protort::oracle::ExpectMatches(*log_file, logs::File());
   protort::oracle::ExpectMatches(*trace_file, trace::File());
 
