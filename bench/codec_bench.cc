@@ -7,7 +7,6 @@
 //   cmake --preset default && cmake --build --preset default --target bench_codec
 //   ./build/default/bench/bench_codec
 #include <benchmark/benchmark.h>
-
 #include <google/protobuf/arena.h>
 
 #include <cstdint>

@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   gp::FileDescriptorProto::descriptor()->file()->CopyTo(set.add_file());
   namespace proto = ambrel::proto;
   for (const ambrel::protort::FileInfo* f :
-       {&ambrel::protort::options::File(), &proto::common::v1::File(),
-        &proto::resource::v1::File(), &proto::metrics::v1::File()}) {
+       {&ambrel::protort::options::File(), &proto::common::v1::File(), &proto::resource::v1::File(),
+        &proto::metrics::v1::File()}) {
     if (!Add(set, *f)) return 1;
   }
   std::ofstream out(argv[1], std::ios::binary);

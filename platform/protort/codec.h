@@ -102,7 +102,8 @@ const CodecErrors& DefaultCodecErrors();
 template <Record R>
 const CodecErrors& ErrorsOf() {
   const RecordInfo& info = R::ProtoInfo();
-  if (info.file != nullptr && info.file().codec_errors != nullptr) return info.file().codec_errors();
+  if (info.file != nullptr && info.file().codec_errors != nullptr)
+    return info.file().codec_errors();
   return DefaultCodecErrors();
 }
 

@@ -157,8 +157,8 @@ Status ReadNumber(Input& in, T& out) {
 // bytes); flags, zigzag-coded numbers and floats change only on success.
 template <Type K, class T>
 Status ReadPlainNumber(Input& in, T& field) {
-  constexpr bool kPartial = !std::is_floating_point_v<T> && K != Type::kBool &&
-                            K != Type::kSint32 && K != Type::kSint64;
+  constexpr bool kPartial =
+      !std::is_floating_point_v<T> && K != Type::kBool && K != Type::kSint32 && K != Type::kSint64;
   if constexpr (kPartial) {
     field = T{};
     return ReadNumber<K>(in, field);
@@ -302,13 +302,15 @@ bool ReadKnown(R& r, Input& in, int32_t number, uint64_t wt, Error& err) {
                        ? (err = ReadMember<R, K, J>(r, in, wt), true)
                        : false) ||
                   ...);
-        }(std::make_index_sequence<kMemberCount<R, K>>{});
+        }
+        (std::make_index_sequence<kMemberCount<R, K>>{});
       } else {
-        return number == kDef<R, K>.info.number ? (err = ReadField<R, K>(r, in, wt), true)
-                                                 : false;
+        return number == kDef<R, K>.info.number ? (err = ReadField<R, K>(r, in, wt), true) : false;
       }
-    }(std::integral_constant<size_t, I>{}) || ...);
-  }(std::make_index_sequence<kFieldCount<R>>{});
+    }(std::integral_constant<size_t, I>{}) ||
+            ...);
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
 }
 
 // Skips the unknown field that starts at `start`.
@@ -333,8 +335,7 @@ Error Decode(R& r, const uint8_t* data, size_t len, int depth) {
     uint64_t key;
     if (data[in.i] < 0x80) {
       key = data[in.i++];
-    } else if (auto st = internal::ReadVarint(data, len, in.i, key);
-               st != internal::Status::kOk) {
+    } else if (auto st = internal::ReadVarint(data, len, in.i, key); st != internal::Status::kOk) {
       return internal::ToError<R>(st);
     }
     const uint64_t wt = key & 7;

@@ -12,7 +12,7 @@
 
 #include "platform/protort/codec_reader.h"
 #include "platform/protort/codec_writer.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 #include "platform/protort/testing/test_schema.h"
 #include "platform/protort/wire.h"
 
@@ -91,7 +91,11 @@ TEST(CodecTest, EachKindOfFieldAsWrittenAndReadBack) {
   const std::vector<Case> cases = {
       {"text", [](Sample& s) { s.Text = "a"; }, 1, "0a 01 61"},
       {"empty text", [](Sample& s) { s.Text = ""; }, 1, ""},
-      {"bytes", [](Sample& s) { s.Blob = Slice<uint8_t>{1, 2}; }, 2, "12 02 01 02"},
+      {"bytes",
+       [](Sample& s) {
+         s.Blob = Slice<uint8_t>{1, 2};
+       },
+       2, "12 02 01 02"},
       {"flag", [](Sample& s) { s.Flag = true; }, 3, "18 01"},
       {"int64 -1", [](Sample& s) { s.I64 = -1; }, 5, "28 ff ff ff ff ff ff ff ff ff 01"},
       {"uint64", [](Sample& s) { s.U64 = 300; }, 6, "30 ac 02"},
@@ -115,8 +119,11 @@ TEST(CodecTest, EachKindOfFieldAsWrittenAndReadBack) {
          s.InlineLeaves.emplace_back();
        },
        21, "aa 01 02 10 01 aa 01 00"},
-      {"packed fixed64", [](Sample& s) { s.Counts = Slice<uint64_t>{1, 2}; }, 22,
-       "b2 01 10 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"},
+      {"packed fixed64",
+       [](Sample& s) {
+         s.Counts = Slice<uint64_t>{1, 2};
+       },
+       22, "b2 01 10 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"},
       {"packed double with zeros", [](Sample& s) { s.Bounds = Slice<double>{0.0}; }, 23,
        "ba 01 08 00 00 00 00 00 00 00 00"},
       {"member double 0", [](Sample& s) { s.Choice = test::Sample_Dv{0.0}; }, 32,
@@ -125,8 +132,8 @@ TEST(CodecTest, EachKindOfFieldAsWrittenAndReadBack) {
       {"member record",
        [](Sample& s) { s.Choice = test::Sample_LeafMember{std::make_unique<Leaf>()}; }, 32,
        "fa 01 00"},
-      {"member empty bytes", [](Sample& s) { s.Choice = test::Sample_B{Slice<uint8_t>::Make(0)}; }, 32,
-       "82 02 00"},
+      {"member empty bytes", [](Sample& s) { s.Choice = test::Sample_B{Slice<uint8_t>::Make(0)}; },
+       32, "82 02 00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,10 +224,10 @@ TEST(CodecTest, ReadingMergesIntoWhatTheRecordHolds) {
   s.Counts = Slice<uint64_t>{7};
   // leaf {name "n"} twice as inline leaves, leaf {name: "x"}, u64 1 then 2,
   // member text, then member double, counts as a packed run and an element.
-  const auto input = Hex(
-      "aa 01 03 0a 01 6e  aa 01 00  9a 01 03 0a 01 78  30 01 30 02  f2 01 01 73"
-      "  c9 01 00 00 00 00 00 00 f0 3f  b2 01 08 08 00 00 00 00 00 00 00"
-      "  b1 01 09 00 00 00 00 00 00 00");
+  const auto input =
+      Hex("aa 01 03 0a 01 6e  aa 01 00  9a 01 03 0a 01 78  30 01 30 02  f2 01 01 73"
+          "  c9 01 00 00 00 00 00 00 f0 3f  b2 01 08 08 00 00 00 00 00 00 00"
+          "  b1 01 09 00 00 00 00 00 00 00");
   ASSERT_FALSE(s.Unmarshal(input));
   EXPECT_EQ(s.Text, "keep");
   ASSERT_EQ(s.InlineLeaves.size(), 3u);
@@ -353,8 +360,9 @@ TEST(CodecTest, SkipMeasuresOneField) {
 
 TEST(CodecTest, PackedRunsAndSingleElements) {
   Sample s;
-  const auto input = Hex("b2 01 10 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
-                         "  b1 01 03 00 00 00 00 00 00 00  b2 01 00");
+  const auto input =
+      Hex("b2 01 10 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
+          "  b1 01 03 00 00 00 00 00 00 00  b2 01 00");
   ASSERT_FALSE(s.Unmarshal(input));
   EXPECT_EQ(std::vector<uint64_t>(s.Counts.begin(), s.Counts.end()),
             (std::vector<uint64_t>{1, 2, 3}));

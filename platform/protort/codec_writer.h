@@ -191,24 +191,26 @@ size_t OneofSize(const R& r) {
   const auto& variant = r.*kDef<R, I>.member;
   size_t n = 0;
   [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)((variant.index() == J + 1
-                ? (n = MemberSize<MemberAt<R, I, J>>(std::get<J + 1>(variant).*kMember<R, I, J>.member),
-                   true)
-                : false) ||
+    (void)((variant.index() == J + 1 ? (n = MemberSize<MemberAt<R, I, J>>(std::get<J + 1>(variant).*
+                                                                          kMember<R, I, J>.member),
+                                        true)
+                                     : false) ||
            ...);
-  }(std::make_index_sequence<kMemberCount<R, I>>{});
+  }
+  (std::make_index_sequence<kMemberCount<R, I>>{});
   return n;
 }
 template <class R, size_t I>
 uint8_t* PutOneof(const R& r, uint8_t* p) {
   const auto& variant = r.*kDef<R, I>.member;
   [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)((variant.index() == J + 1
-                ? (p = PutMember<MemberAt<R, I, J>>(p, std::get<J + 1>(variant).*kMember<R, I, J>.member),
-                   true)
-                : false) ||
+    (void)((variant.index() == J + 1 ? (p = PutMember<MemberAt<R, I, J>>(
+                                            p, std::get<J + 1>(variant).*kMember<R, I, J>.member),
+                                        true)
+                                     : false) ||
            ...);
-  }(std::make_index_sequence<kMemberCount<R, I>>{});
+  }
+  (std::make_index_sequence<kMemberCount<R, I>>{});
   return p;
 }
 
@@ -282,7 +284,8 @@ template <Record R>
 size_t SizeOf(const R& r) {
   return [&]<size_t... I>(std::index_sequence<I...>) {
     return (internal::FieldSize<R, I>(r) + ... + size_t{0});
-  }(std::make_index_sequence<kFieldCount<R>>{});
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
 }
 
 template <Record R>
@@ -291,29 +294,46 @@ uint8_t* Fill(const R& r, uint8_t* end) {
   [&]<size_t... K>(std::index_sequence<K...>) {
     constexpr size_t n = sizeof...(K);
     ((p = internal::PutField<R, kNumberOrder<R>[n - 1 - K]>(r, p)), ...);
-  }(std::make_index_sequence<kFieldCount<R>>{});
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
   return p;
 }
 
 // The record operations of the writer.
+
+namespace internal {
+
+// Writes r's encoding of n bytes (its size) so that it ends at `end`.
+template <Record R>
+void FillSized(const R& r, uint8_t* end, size_t n) {
+  const uint8_t* start = Fill(r, end);
+  AMBREL_CHECK(start == end - n, "record changed between its size and its encoding");
+}
+
+// r's size, which `buf` must hold.
+template <Record R>
+size_t SizeWithin(const R& r, std::span<uint8_t> buf) {
+  const size_t n = SizeOf(r);
+  AMBREL_CHECK(buf.size() >= n, "buffer shorter than the record's size");
+  return n;
+}
+
+}  // namespace internal
 
 // A new buffer of exactly the encoded size, holding the encoding.
 template <Record R>
 Result<std::vector<uint8_t>> Marshal(const R& r) {
   const size_t n = SizeOf(r);
   std::vector<uint8_t> out(n);
-  const uint8_t* start = Fill(r, out.data() + n);
-  AMBREL_CHECK(start == out.data(), "record changed between its size and its encoding");
+  internal::FillSized(r, out.data() + n, n);
   return out;
 }
 
 // Writes the encoding into the first Size bytes of `buf`, which must hold them.
 template <Record R>
 Result<size_t> MarshalTo(const R& r, std::span<uint8_t> buf) {
-  const size_t n = SizeOf(r);
-  AMBREL_CHECK(buf.size() >= n, "buffer shorter than the record's size");
-  const uint8_t* start = Fill(r, buf.data() + n);
-  AMBREL_CHECK(start == buf.data(), "record changed between its size and its encoding");
+  const size_t n = internal::SizeWithin(r, buf);
+  internal::FillSized(r, buf.data() + n, n);
   return n;
 }
 
@@ -321,23 +341,19 @@ Result<size_t> MarshalTo(const R& r, std::span<uint8_t> buf) {
 // them; the bytes in front are not touched. Returns the count written.
 template <Record R>
 Result<size_t> MarshalToSizedBuffer(const R& r, std::span<uint8_t> buf) {
-  const size_t n = SizeOf(r);
-  AMBREL_CHECK(buf.size() >= n, "buffer shorter than the record's size");
-  const uint8_t* start = Fill(r, buf.data() + buf.size());
-  AMBREL_CHECK(start == buf.data() + buf.size() - n,
-               "record changed between its size and its encoding");
+  const size_t n = internal::SizeWithin(r, buf);
+  internal::FillSized(r, buf.data() + buf.size(), n);
   return n;
 }
 
-// `b` followed by the record's encoding (both modes: the encoding has no maps,
-// so it is deterministic either way).
+// `b` followed by the record's encoding (in both of the runtime's modes: the
+// encoding has no maps, so it is deterministic either way).
 template <Record R>
 Result<std::vector<uint8_t>> AppendMarshal(const R& r, std::vector<uint8_t> b) {
   const size_t n = SizeOf(r);
   const size_t old = b.size();
   b.resize(old + n);
-  const uint8_t* start = Fill(r, b.data() + old + n);
-  AMBREL_CHECK(start == b.data() + old, "record changed between its size and its encoding");
+  internal::FillSized(r, b.data() + old + n, n);
   return b;
 }
 

@@ -126,42 +126,40 @@ constexpr bool CheckRecord() {
 }  // namespace ambrel::protort
 
 // Declares the record operations inside the struct of record T.
-#define PROTORT_RECORD(T)                                                     \
-  T() = default;                                                              \
-  T(T&&) noexcept = default;                                                  \
-  T& operator=(T&&) noexcept = default;                                       \
-  T(const T&) = delete;                                                       \
-  T& operator=(const T&) = delete;                                            \
-  ~T() = default;                                                             \
-  /* Sets the record to its zero value, releasing its storage. */             \
-  void Reset();                                                               \
-  /* The compact one-line text form. */                                       \
-  std::string String() const;                                                 \
-  void ProtoMessage() const {}                                                \
-  /* The schema file's compressed descriptor and this record's index path. */ \
-  ::ambrel::protort::DescriptorRef Descriptor() const;                        \
-  /* Deep copy into dest; copying onto itself changes nothing. */             \
-  void CopyTo(T& dest) const;                                                 \
-  void XXX_Merge(const T& src);                                               \
-  /* Records keep no undefined fields: nothing to discard. */                 \
-  void XXX_DiscardUnknown() {}                                                \
-  static constexpr auto ProtoFields();                                        \
-  static const ::ambrel::protort::RecordInfo& ProtoInfo();                    \
-  /* Deep equality over the field table. */                                   \
-  friend bool operator==(const T& a, const T& b);                             \
-  friend void PrintTo(const T& r, std::ostream* os);                          \
-  /* The binary codec (see the top of record.h). */                           \
-  size_t Size() const;                                                        \
-  ::ambrel::Result<std::vector<uint8_t>> Marshal() const;                     \
-  ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> dAtA) const;          \
-  ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> dAtA) const; \
-  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> dAtA);     \
-  size_t XXX_Size() const { return Size(); }                                  \
-  ::ambrel::Result<std::vector<uint8_t>> XXX_Marshal(std::vector<uint8_t> b,  \
-                                                     bool deterministic) const; \
-  [[nodiscard]] ::ambrel::Error XXX_Unmarshal(std::span<const uint8_t> b) {   \
-    return Unmarshal(b);                                                      \
-  }
+#define PROTORT_RECORD(T)                                                                        \
+  T() = default;                                                                                 \
+  T(T&&) noexcept = default;                                                                     \
+  T& operator=(T&&) noexcept = default;                                                          \
+  T(const T&) = delete;                                                                          \
+  T& operator=(const T&) = delete;                                                               \
+  ~T() = default;                                                                                \
+  /* Sets the record to its zero value, releasing its storage. */                                \
+  void Reset();                                                                                  \
+  /* The compact one-line text form. */                                                          \
+  std::string String() const;                                                                    \
+  void ProtoMessage() const {}                                                                   \
+  /* The schema file's compressed descriptor and this record's index path. */                    \
+  ::ambrel::protort::DescriptorRef Descriptor() const;                                           \
+  /* Deep copy into dest; copying onto itself changes nothing. */                                \
+  void CopyTo(T& dest) const;                                                                    \
+  void XXX_Merge(const T& src);                                                                  \
+  /* Records keep no undefined fields: nothing to discard. */                                    \
+  void XXX_DiscardUnknown() {}                                                                   \
+  static constexpr auto ProtoFields();                                                           \
+  static const ::ambrel::protort::RecordInfo& ProtoInfo();                                       \
+  /* Deep equality over the field table. */                                                      \
+  friend bool operator==(const T& a, const T& b);                                                \
+  friend void PrintTo(const T& r, std::ostream* os);                                             \
+  /* The binary codec (see the top of record.h). */                                              \
+  size_t Size() const;                                                                           \
+  ::ambrel::Result<std::vector<uint8_t>> Marshal() const;                                        \
+  ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> dAtA) const;                             \
+  ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> dAtA) const;                  \
+  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> dAtA);                        \
+  size_t XXX_Size() const { return Size(); }                                                     \
+  ::ambrel::Result<std::vector<uint8_t>> XXX_Marshal(std::vector<uint8_t> b, bool deterministic) \
+      const;                                                                                     \
+  [[nodiscard]] ::ambrel::Error XXX_Unmarshal(std::span<const uint8_t> b) { return Unmarshal(b); }
 
 // Defines the operations declared by PROTORT_RECORD(T); `info` is T's RecordInfo.
 #define PROTORT_RECORD_IMPL(T, info)                                                        \

@@ -32,12 +32,8 @@ constexpr uint64_t Zigzag64(int64_t n) {
 constexpr uint32_t Zigzag32(int32_t n) {
   return (static_cast<uint32_t>(n) << 1) ^ static_cast<uint32_t>(n >> 31);
 }
-constexpr int64_t Unzigzag64(uint64_t u) {
-  return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1));
-}
-constexpr int32_t Unzigzag32(uint32_t u) {
-  return static_cast<int32_t>((u >> 1) ^ (~(u & 1) + 1));
-}
+constexpr int64_t Unzigzag64(uint64_t u) { return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)); }
+constexpr int32_t Unzigzag32(uint32_t u) { return static_cast<int32_t>((u >> 1) ^ (~(u & 1) + 1)); }
 
 // The length of the varint of the 64-bit zigzag code of x taken as signed.
 constexpr size_t SizeZigzag(uint64_t x) { return SizeVarint(Zigzag64(static_cast<int64_t>(x))); }

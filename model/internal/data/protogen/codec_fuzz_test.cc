@@ -82,9 +82,9 @@ void ReadAndCheck(const std::vector<uint8_t>& input, int& accepted) {
 }
 
 TEST(CodecFuzzTest, CorruptedEncodingsNeverCrash) {
-  const std::vector<std::vector<uint8_t>> seeds = {
-      SampleBytes(testing::SampleMetrics()), SampleBytes(testing::SampleTraces()),
-      SampleBytes(testing::SampleLogs())};
+  const std::vector<std::vector<uint8_t>> seeds = {SampleBytes(testing::SampleMetrics()),
+                                                   SampleBytes(testing::SampleTraces()),
+                                                   SampleBytes(testing::SampleLogs())};
   std::mt19937_64 rng(20240601);
   int accepted = 0;
   for (int i = 0; i < 3000; ++i) {

@@ -17,7 +17,7 @@
 #include "model/internal/data/protogen/testing/trees.h"
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "platform/protort/options.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 #include "platform/protort/testing/oracle.h"
 #include "platform/protort/testing/test_schema.h"
 

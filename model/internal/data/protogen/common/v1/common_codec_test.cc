@@ -7,22 +7,15 @@
 #include <vector>
 
 #include "model/internal/data/protogen/common/v1/common.pb.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 
 namespace ambrel::proto::common::v1 {
 namespace {
 
 using protort::Slice;
+using protort::test::Encoded;
 using protort::test::Hex;
 using protort::test::ToHex;
-
-template <class R>
-std::string Encoded(const R& r) {
-  auto [bytes, err] = r.Marshal();
-  EXPECT_FALSE(err);
-  EXPECT_EQ(bytes.size(), r.Size());
-  return ToHex(bytes);
-}
 
 AnyValue Value(isAnyValue_Value v) {
   AnyValue a;

@@ -6,21 +6,14 @@
 
 #include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/data/protogen/testing/trees.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 
 namespace ambrel::proto::logs::v1 {
 namespace {
 
+using protort::test::Encoded;
 using protort::test::Hex;
 using protort::test::ToHex;
-
-template <class R>
-std::string Encoded(const R& r) {
-  auto [bytes, err] = r.Marshal();
-  EXPECT_FALSE(err);
-  EXPECT_EQ(bytes.size(), r.Size());
-  return ToHex(bytes);
-}
 
 TEST(LogsCodecTest, AsWritten) {
   EXPECT_EQ(Encoded(LogsData()), "");

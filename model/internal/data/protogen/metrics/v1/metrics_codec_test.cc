@@ -10,22 +10,15 @@
 
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 #include "model/internal/data/protogen/testing/trees.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 
 namespace ambrel::proto::metrics::v1 {
 namespace {
 
 using protort::Slice;
+using protort::test::Encoded;
 using protort::test::Hex;
 using protort::test::ToHex;
-
-template <class R>
-std::string Encoded(const R& r) {
-  auto [bytes, err] = r.Marshal();
-  EXPECT_FALSE(err);
-  EXPECT_EQ(bytes.size(), r.Size());
-  return ToHex(bytes);
-}
 
 template <class R>
 R Decoded(const std::string& hex) {
@@ -35,12 +28,6 @@ R Decoded(const std::string& hex) {
   return r;
 }
 
-common::v1::KeyValue Attr(std::string key) {
-  common::v1::KeyValue kv;
-  kv.Key = std::move(key);
-  return kv;
-}
-
 TEST(MetricsCodecTest, DataPointsAsWritten) {
   NumberDataPoint p;
   EXPECT_EQ(Encoded(p), "");
@@ -48,15 +35,17 @@ TEST(MetricsCodecTest, DataPointsAsWritten) {
   p.TimeUnixNano = 2;
   p.Value = NumberDataPoint_AsInt{5};
   p.Flags = 1;
-  EXPECT_EQ(Encoded(p),
-            "11 01 00 00 00 00 00 00 00 19 02 00 00 00 00 00 00 00 31 05 00 00 00 00 00 00 00 40 01");
+  EXPECT_EQ(
+      Encoded(p),
+      "11 01 00 00 00 00 00 00 00 19 02 00 00 00 00 00 00 00 31 05 00 00 00 00 00 00 00 40 01");
 
   NumberDataPoint q;
   q.Value = NumberDataPoint_AsInt{0};
   EXPECT_EQ(Encoded(q), "31 00 00 00 00 00 00 00 00");
   q.Value = NumberDataPoint_AsDouble{-0.0};
   q.Exemplars.emplace_back();
-  q.Attributes.push_back(Attr("a"));
+  q.Attributes.emplace_back();
+  q.Attributes.back().Key = "a";
   EXPECT_EQ(Encoded(q), "2a 04 22 00 2a 00 21 00 00 00 00 00 00 00 80 3a 05 0a 01 61 12 00")
       << "the exemplars, the value, then the attributes";
 
@@ -150,8 +139,8 @@ TEST(MetricsCodecTest, WholeTreesRoundTrip) {
   MetricsData odd_back;
   ASSERT_FALSE(odd_back.Unmarshal(odd.Marshal().value));
   ASSERT_NE(odd_back.ResourceMetrics[0], nullptr);
-  EXPECT_EQ(
-      odd_back.ResourceMetrics[1]->InstrumentationLibraryMetrics[0]->Metrics[0]->Data.index(), 0u);
+  EXPECT_EQ(odd_back.ResourceMetrics[1]->InstrumentationLibraryMetrics[0]->Metrics[0]->Data.index(),
+            0u);
 
   SummaryDataPoint_ValueAtQuantile neg;
   neg.Value = -0.0;
@@ -215,8 +204,8 @@ TEST(MetricsCodecTest, NumberForms) {
     const char* varint;
     int32_t decoded;
   };
-  for (const Case& c : std::vector<Case>{{"01", -1}, {"ff ff ff ff 0f", -2147483647 - 1},
-                                         {"82 80 80 80 10", 1}}) {
+  for (const Case& c :
+       std::vector<Case>{{"01", -1}, {"ff ff ff ff 0f", -2147483647 - 1}, {"82 80 80 80 10", 1}}) {
     SCOPED_TRACE(c.varint);
     EXPECT_EQ(Decoded<ExponentialHistogramDataPoint>(std::string("30 ") + c.varint).Scale,
               c.decoded);
@@ -284,7 +273,8 @@ TEST(MetricsCodecTest, PackageHelpers) {
   EXPECT_EQ(encodeVarintMetrics(buf, 2, 300), 0u);
   EXPECT_EQ(skipMetrics(Hex("0c")).err, ErrUnexpectedEndOfGroupMetrics());
   EXPECT_EQ(skipMetrics(Hex("0a 80 80 80 80 80 80 80 80 80 01")).err, ErrInvalidLengthMetrics());
-  EXPECT_EQ(Metric().Unmarshal(Hex("0a 80 80 80 80 80 80 80 80 80 80 01")), ErrIntOverflowMetrics());
+  EXPECT_EQ(Metric().Unmarshal(Hex("0a 80 80 80 80 80 80 80 80 80 80 01")),
+            ErrIntOverflowMetrics());
 }
 
 }  // namespace

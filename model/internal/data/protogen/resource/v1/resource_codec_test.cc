@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/internal/data/protogen/resource/v1/resource.pb.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 
 namespace ambrel::proto::resource::v1 {
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/errors/error.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
-#include "platform/protort/wire.h"
 #include "platform/protort/schema.h"
+#include "platform/protort/wire.h"
 
 namespace ambrel::proto::trace::v1 {
 

@@ -6,21 +6,14 @@
 
 #include "model/internal/data/protogen/testing/trees.h"
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
-#include "platform/protort/testing/hex.h"
+#include "platform/protort/testing/codec_testing.h"
 
 namespace ambrel::proto::trace::v1 {
 namespace {
 
+using protort::test::Encoded;
 using protort::test::Hex;
 using protort::test::ToHex;
-
-template <class R>
-std::string Encoded(const R& r) {
-  auto [bytes, err] = r.Marshal();
-  EXPECT_FALSE(err);
-  EXPECT_EQ(bytes.size(), r.Size());
-  return ToHex(bytes);
-}
 
 TEST(TraceCodecTest, AsWritten) {
   EXPECT_EQ(Encoded(TracesData()), "");
@@ -39,9 +32,10 @@ TEST(TraceCodecTest, AsWritten) {
   s.Events.push_back(std::make_unique<Span_Event>());
   s.Events.push_back(std::make_unique<Span_Event>());
   s.TraceId = data::TraceID({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  EXPECT_EQ(Encoded(s),
-            "0a 10 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 12 00 22 00 5a 00 5a 00 7a 02 18 "
-            "02");
+  EXPECT_EQ(
+      Encoded(s),
+      "0a 10 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 12 00 22 00 5a 00 5a 00 7a 02 18 "
+      "02");
   Span_Event e;
   e.Name = "\xff";
   EXPECT_EQ(Encoded(e), "12 01 ff");

@@ -1,6 +1,9 @@
-// Test helpers: byte lists written as hexadecimal text.
-#ifndef AMBREL_PLATFORM_PROTORT_TESTING_HEX_H_
-#define AMBREL_PLATFORM_PROTORT_TESTING_HEX_H_
+// Test helpers of the binary codec: byte lists written as hexadecimal text,
+// and a record's encoding in that form.
+#ifndef AMBREL_PLATFORM_PROTORT_TESTING_CODEC_TESTING_H_
+#define AMBREL_PLATFORM_PROTORT_TESTING_CODEC_TESTING_H_
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <span>
@@ -41,6 +44,16 @@ inline std::string ToHex(std::span<const uint8_t> bytes) {
   return out;
 }
 
+// The hexadecimal text of r's encoding; expects Marshal to succeed with
+// exactly Size bytes.
+template <class R>
+std::string Encoded(const R& r) {
+  auto [bytes, err] = r.Marshal();
+  EXPECT_FALSE(err);
+  EXPECT_EQ(bytes.size(), r.Size());
+  return ToHex(bytes);
+}
+
 }  // namespace ambrel::protort::test
 
-#endif  // AMBREL_PLATFORM_PROTORT_TESTING_HEX_H_
+#endif  // AMBREL_PLATFORM_PROTORT_TESTING_CODEC_TESTING_H_
