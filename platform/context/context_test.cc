@@ -52,8 +52,8 @@ TEST(ContextTest, CancellationFlowsDownNotUp) {
 }
 
 TEST(ContextTest, CancelWakesWaiterOnAnotherThread) {
-  auto [ctx, cancel] = WithCancel(Background());
-  std::thread t([&] { cancel(); });
+  auto [ctx, cancel_ctx] = WithCancel(Background());
+  std::thread t([cancel = cancel_ctx] { cancel(); });
   std::mutex m;
   std::condition_variable_any cv;
   std::unique_lock lock(m);

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sql/db.h"
+#include "platform/sql/testing/server.h"
 
 namespace ambrel::sql {
 namespace {
@@ -37,13 +37,6 @@ std::string Quoted(std::string_view value) {
   return out + "'";
 }
 
-std::vector<std::string> Split(const std::string& list) {
-  std::vector<std::string> parts;
-  std::stringstream in(list);
-  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-  return parts;
-}
-
 // Every row of `rows`, each scanned into `columns` texts.
 std::vector<std::vector<std::string>> ScanAll(const Rows& rows, std::size_t columns) {
   std::vector<std::vector<std::string>> all;
@@ -60,17 +53,14 @@ std::vector<std::vector<std::string>> ScanAll(const Rows& rows, std::size_t colu
 class PostgresTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* names[] = {"AMBREL_PG_HOST", "AMBREL_PG_PORT",     "AMBREL_PG_SOCKET_DIR",
-                           "AMBREL_PG_USER", "AMBREL_PG_PASSWORD", "AMBREL_PG_DATABASES"};
-    std::string* values[] = {&host_, &port_, &socket_dir_, &user_, &password_, &databases_};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-      const char* value = std::getenv(names[i]);
-      if (value == nullptr) {
-        GTEST_FAIL() << names[i] << " is not set: run this test through "
-                     << "scripts/with-postgres.sh (ctest does)";
-      }
-      *values[i] = value;
-    }
+    auto [server, err] = sql::testing::TestServerFromEnvironment();
+    if (err) GTEST_FAIL() << err.message();
+    host_ = server.host;
+    port_ = server.port;
+    socket_dir_ = server.socket_dir;
+    user_ = server.user;
+    password_ = server.password;
+    databases_ = server.databases;
   }
 
   std::string ConnInfo(const std::string& host, const std::string& database,
@@ -95,7 +85,8 @@ class PostgresTest : public ::testing::Test {
     return ScanAll(rows, columns);
   }
 
-  std::string host_, port_, socket_dir_, user_, password_, databases_;
+  std::string host_, port_, socket_dir_, user_, password_;
+  std::vector<std::string> databases_;
 };
 
 TEST_F(PostgresTest, ReturnsTheSeededStatisticsOverTcpAndTheSocket) {
@@ -131,7 +122,7 @@ TEST_F(PostgresTest, ListsTheHarnessDatabases) {
        QueryAll(db, "SELECT datname FROM pg_database\n\tWHERE datistemplate = false;", 1)) {
     listed.push_back(row[0]);
   }
-  EXPECT_THAT(listed, UnorderedElementsAreArray(Split(databases_)));
+  EXPECT_THAT(listed, UnorderedElementsAreArray(databases_));
   EXPECT_THAT(listed, ::testing::Contains(kQuotedDatabase));
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sql/db.h"
+#include "platform/sql/testing/server.h"
 #include "platform/text/numbers.h"
 #include "receiver/postgresqlreceiver/client.h"
 #include "receiver/postgresqlreceiver/queries.h"
@@ -68,17 +69,14 @@ std::string closedLoopbackPort() {
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* names[] = {"AMBREL_PG_HOST", "AMBREL_PG_PORT",     "AMBREL_PG_SOCKET_DIR",
-                           "AMBREL_PG_USER", "AMBREL_PG_PASSWORD", "AMBREL_PG_DATABASES"};
-    std::string* values[] = {&host_, &port_, &socketDir_, &user_, &password_, &databases_};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-      const char* value = std::getenv(names[i]);
-      if (value == nullptr) {
-        GTEST_FAIL() << names[i] << " is not set: run this test through "
-                     << "scripts/with-postgres.sh (ctest does)";
-      }
-      *values[i] = value;
-    }
+    auto [server, err] = sql::testing::TestServerFromEnvironment();
+    if (err) GTEST_FAIL() << err.message();
+    host_ = server.host;
+    port_ = server.port;
+    socketDir_ = server.socket_dir;
+    user_ = server.user;
+    password_ = server.password;
+    databases_ = server.databases;
   }
 
   // Settings for `database` over TCP or over the Unix socket; the server
@@ -154,7 +152,8 @@ class ClientTest : public ::testing::Test {
     return rows;
   }
 
-  std::string host_, port_, socketDir_, user_, password_, databases_;
+  std::string host_, port_, socketDir_, user_, password_;
+  std::vector<std::string> databases_;
 };
 
 TEST_F(ClientTest, PerTableOperationsReturnTheSeededStatistics) {
@@ -222,7 +221,7 @@ TEST_F(ClientTest, ListsExactlyTheSeededDatabases) {
     std::shared_ptr<postgreSQLClient> client = newClient(settings("", transport));
     auto [names, err] = client->listDatabases(Background());
     EXPECT_FALSE(err) << err.message();
-    EXPECT_THAT(names, UnorderedElementsAreArray(split(databases_, ',')));
+    EXPECT_THAT(names, UnorderedElementsAreArray(databases_));
   }
 }
 
@@ -280,7 +279,7 @@ TEST_F(ClientTest, UnfilteredQueriesCoverEveryDatabaseAndFailOnNullNames) {
   std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
   auto [sizes, sizesErr] = client->getDatabaseSize(Background(), {});
   EXPECT_FALSE(sizesErr) << sizesErr.message();
-  EXPECT_THAT(databasesOf(sizes), UnorderedElementsAreArray(split(databases_, ',')));
+  EXPECT_THAT(databasesOf(sizes), UnorderedElementsAreArray(databases_));
 
   // The server's own processes and its shared objects have rows without a
   // database: the whole query fails rather than giving a part of it.

@@ -1,0 +1,17 @@
+#include "attribute/type.h"
+
+#include <array>
+#include <string_view>
+
+#include "internal/enumname.h"
+
+namespace ambrel::attribute {
+
+std::string String(Type t) {
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "INVALID",   "BOOL",       "INT64",        "FLOAT64",    "STRING",
+      "BOOLSLICE", "INT64SLICE", "FLOAT64SLICE", "STRINGSLICE"};
+  return internal::EnumName(kNames, static_cast<int64_t>(t), "Type");
+}
+
+}  // namespace ambrel::attribute

@@ -1,0 +1,18 @@
+#include "metric/sdkapi/instrumentkind.h"
+
+#include <array>
+#include <string_view>
+
+#include "internal/enumname.h"
+
+namespace ambrel::sdkapi {
+
+std::string String(InstrumentKind k) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "HistogramInstrumentKind",       "GaugeObserverInstrumentKind",
+      "CounterInstrumentKind",         "UpDownCounterInstrumentKind",
+      "CounterObserverInstrumentKind", "UpDownCounterObserverInstrumentKind"};
+  return internal::EnumName(kNames, static_cast<int8_t>(k), "InstrumentKind");
+}
+
+}  // namespace ambrel::sdkapi
