@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "model/internal/data/traceid.h"
 #include "platform/json/validate.h"
 
@@ -86,14 +88,16 @@ struct Case {
   std::string error = {};
 };
 
+// Reads each case's document as an R.
+template <class R = MetricsData>
 void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + ": " + c.doc);
-    MetricsData md;
-    const Error err = JSONDecoder{}.Unmarshal(c.doc, md);
+    R record;
+    const Error err = JSONDecoder{}.Unmarshal(c.doc, record);
     if (c.error.empty()) {
       EXPECT_EQ(err, Error()) << err.message();
-      EXPECT_EQ(md.String(), c.want);
+      EXPECT_EQ(record.String(), c.want);
     } else {
       EXPECT_EQ(err.message(), c.error);
     }
@@ -469,6 +473,48 @@ TEST(DecoderTest, OtherFieldTypes) {
   EXPECT_TRUE(std::isnan(w.F));
   ASSERT_EQ(JSONDecoder{}.Unmarshal(R"({"blob":null})", w), Error());
   EXPECT_TRUE(w.Blob.IsNull());
+}
+
+// Trace and log documents are read by the same code, from their field tables.
+TEST(DecoderTest, TraceAndLogDocuments) {
+  const auto span = [](std::string_view members) {
+    return R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{)" +
+           std::string(members) + "}]}]}]}";
+  };
+  const auto span_text = [](std::string_view entries) {
+    return "resource_spans { instrumentation_library_spans { spans { " + std::string(entries) +
+           " } } }";
+  };
+  RunCases<proto::trace::v1::TracesData>({
+      {"span",
+       span(
+           R"("name":"s","kind":"SPAN_KIND_SERVER","parentSpanId":"0000000000000001","status":{"code":2},"events":[null,{"name":"e"}])"),
+       span_text(
+           R"(parent_span_id: "\x00\x00\x00\x00\x00\x00\x00\x01" name: "s" kind: SPAN_KIND_SERVER events { } events { name: "e" } status { code: STATUS_CODE_ERROR })")},
+      {"kind by short name", span(R"("kind":"SERVER")"), "",
+       R"(unknown value "SERVER" for enum ambrel.proto.trace.v1.Span_SpanKind)"},
+      {"status code by short name", span(R"("status":{"code":"ERROR"})"), "",
+       R"(unknown value "ERROR" for enum ambrel.proto.trace.v1.Status_StatusCode)"},
+      {"event record name", span(R"("events":[{"x":1}])"), "",
+       R"(unknown field "x" in v1.Span_Event)"},
+      {"link record name", span(R"("links":[{"traceId":"","x":1}])"), "",
+       R"(unknown field "x" in v1.Span_Link)"},
+  });
+  const auto log = [](std::string_view members) {
+    return R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{)" +
+           std::string(members) + "}]}]}]}";
+  };
+  RunCases<proto::logs::v1::LogsData>({
+      {"log record",
+       log(R"("severityNumber":"SEVERITY_NUMBER_INFO","flags":"1","body":{"stringValue":"b"},"spanId":"")"),
+       R"(resource_logs { instrumentation_library_logs { log_records { severity_number: SEVERITY_NUMBER_INFO body { string_value: "b" } flags: 1 } } })"},
+      {"fixed32 range", log(R"("flags":4294967296)"), "",
+       "cannot unmarshal number 4294967296 into field v1.LogRecord.flags of type fixed32: value "
+       "out "
+       "of range"},
+      {"severity by short name", log(R"("severityNumber":"INFO")"), "",
+       R"(unknown value "INFO" for enum ambrel.proto.logs.v1.SeverityNumber)"},
+  });
 }
 
 // A batch whose one attribute value nests `levels` array values, the last one
