@@ -161,21 +161,17 @@ Error DecodePacked(json::Reader& r, protort::Slice<N>& dst, const FieldRef& at) 
   FieldRef element = at;
   element.element = true;
   std::vector<N> values;
-  Error err;
-  r.BeginArray();
-  while (r.NextElement()) {
-    if (err) {
-      r.Skip();
-      continue;
-    }
+  Error err = ReadElements(r, [&] {
     N v{};
+    Error e;
     if constexpr (std::is_floating_point_v<N>) {
-      err = DecodeFloat(r, v, element);
+      e = DecodeFloat(r, v, element);
     } else {
-      err = DecodeInt(r, v, element);
+      e = DecodeInt(r, v, element);
     }
     values.push_back(v);
-  }
+    return e;
+  });
   if (!err) dst = protort::Slice<N>::FromVector(std::move(values));
   return err;
 }

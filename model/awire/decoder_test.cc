@@ -430,41 +430,27 @@ TEST(DecoderTest, UnmarshalReplacesTheRecord) {
 }
 
 TEST(DecoderTest, OtherFieldTypes) {
-  struct Row {
-    std::string doc;
-    std::string want;
-    std::string error = {};
-  };
-  const Row rows[] = {
-      {R"({"f":3.4e38,"i32":-2147483648,"f32":"4294967295","s64":"-9223372036854775808","u64":0})",
+  RunCases<probe::Widths>({
+      {"extremes",
+       R"({"f":3.4e38,"i32":-2147483648,"f32":"4294967295","s64":"-9223372036854775808","u64":0})",
        "f: 3.4e+38 i32: -2147483648 f32: 4294967295 s64: -9223372036854775808"},
-      {R"({"f":1e-50})", ""},
-      {R"({"f":3.5e38})", "",
+      {"float underflow", R"({"f":1e-50})", ""},
+      {"float overflow", R"({"f":3.5e38})", "",
        "cannot unmarshal number 3.5e38 into field Widths.f of type float: value out of range"},
-      {R"({"i32":2147483648})", "",
+      {"int32 overflow", R"({"i32":2147483648})", "",
        "cannot unmarshal number 2147483648 into field Widths.i32 of type int32: value out of "
        "range"},
-      {R"({"f32":-0})", "",
+      {"negative zero for fixed32", R"({"f32":-0})", "",
        "cannot unmarshal number -0 into field Widths.f32 of type fixed32: value out of range"},
-      {R"({"u64":"-0"})", "",
+      {"negative zero for uint64", R"({"u64":"-0"})", "",
        R"(cannot unmarshal string "-0" into field Widths.u64 of type uint64: value out of range)"},
-      {R"({"blob":"AAE="})", R"(blob: "\x00\x01")"},
-      {R"({"blob":{}})", "", "cannot unmarshal object into field Widths.blob of type bytes"},
-      {R"({"id":"000102030405060708090a0b0c0d0e0f"})",
+      {"bytes", R"({"blob":"AAE="})", R"(blob: "\x00\x01")"},
+      {"bytes of another kind", R"({"blob":{}})", "",
+       "cannot unmarshal object into field Widths.blob of type bytes"},
+      {"identifier", R"({"id":"000102030405060708090a0b0c0d0e0f"})",
        R"(id: "\x00\x01\x02\x03\x04\x05\x06\a\b\t\n\v\f\r\x0e\x0f")"},
-      {R"({"id":{"a":1}})", "", "invalid length for ID"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.doc);
-    probe::Widths w;
-    const Error err = JSONDecoder{}.Unmarshal(row.doc, w);
-    if (row.error.empty()) {
-      EXPECT_EQ(err, Error()) << err.message();
-      EXPECT_EQ(w.String(), row.want);
-    } else {
-      EXPECT_EQ(err.message(), row.error);
-    }
-  }
+      {"identifier from an object", R"({"id":{"a":1}})", "", "invalid length for ID"},
+  });
   probe::Widths w;
   ASSERT_EQ(JSONDecoder{}.Unmarshal(R"({"blob":"","f":"-Infinity"})", w), Error());
   EXPECT_FALSE(w.Blob.IsNull());

@@ -150,62 +150,18 @@ Error ParseResult(Parse p, const FieldRef& at, Kind kind, std::string_view raw) 
   return TypeErrorAt(at, kind, raw);
 }
 
-template <class T>
-Error DecodeIntOf(json::Reader& r, T& dst, const FieldRef& at) {
-  Kind kind;
-  std::string_view raw, text;
-  Error err;
-  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
-  T v{};
-  const Parse p = ParseInteger(text, v);
-  if (p == Parse::kOk) dst = v;
-  return ParseResult(p, at, kind, raw);
-}
-
-template <class T>
-Error DecodeFloatOf(json::Reader& r, T& dst, const FieldRef& at) {
-  Kind kind;
-  std::string_view raw, text;
-  Error err;
-  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
-  if (kind == Kind::kString) {
-    if (text == "NaN") {
-      dst = std::numeric_limits<T>::quiet_NaN();
-      return Error();
-    }
-    if (text == "Infinity" || text == "-Infinity") {
-      dst =
-          text[0] == '-' ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-      return Error();
-    }
-  }
-  T v{};
-  const Parse p = ParseFloat(text, v);
-  if (p == Parse::kOk) dst = v;
-  return ParseResult(p, at, kind, raw);
-}
-
-// The elements of a byte array; consumes the whole array.
+// The elements of a byte array, bare integers 0..255.
 Error DecodeByteArray(json::Reader& r, std::vector<uint8_t>& out, const FieldRef& at) {
   const FieldRef element{at.owner, at.field, true};
-  Error err;
-  r.BeginArray();
-  while (r.NextElement()) {
-    if (err) {
-      r.Skip();
-      continue;
-    }
+  return ReadElements(r, [&] {
     const Kind kind = r.Peek();
-    if (kind != Kind::kNumber) {
-      err = TypeErrorAt(element, kind, r.Skip());
-      continue;
-    }
+    if (kind != Kind::kNumber) return TypeErrorAt(element, kind, r.Skip());
     const std::string_view raw = r.ReadNumber();
     uint8_t b = 0;
-    err = ParseResult(ParseInteger(raw, b), element, kind, raw);
-    if (!err) out.push_back(b);
-  }
-  return err;
+    Error err = ParseResult(ParseInteger(raw, b), element, kind, raw);
+    out.push_back(b);
+    return err;
+  });
 }
 
 }  // namespace
@@ -232,24 +188,47 @@ Error DecodeBool(json::Reader& r, bool& dst, const FieldRef& at) {
   return TypeErrorAt(at, kind, r.Skip());
 }
 
-Error DecodeInt(json::Reader& r, int32_t& dst, const FieldRef& at) {
-  return DecodeIntOf(r, dst, at);
+template <class T>
+Error DecodeInt(json::Reader& r, T& dst, const FieldRef& at) {
+  Kind kind;
+  std::string_view raw, text;
+  Error err;
+  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
+  T v{};
+  const Parse p = ParseInteger(text, v);
+  if (p == Parse::kOk) dst = v;
+  return ParseResult(p, at, kind, raw);
 }
-Error DecodeInt(json::Reader& r, int64_t& dst, const FieldRef& at) {
-  return DecodeIntOf(r, dst, at);
+
+template <class T>
+Error DecodeFloat(json::Reader& r, T& dst, const FieldRef& at) {
+  Kind kind;
+  std::string_view raw, text;
+  Error err;
+  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
+  if (kind == Kind::kString) {
+    if (text == "NaN") {
+      dst = std::numeric_limits<T>::quiet_NaN();
+      return Error();
+    }
+    if (text == "Infinity" || text == "-Infinity") {
+      dst =
+          text[0] == '-' ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+      return Error();
+    }
+  }
+  T v{};
+  const Parse p = ParseFloat(text, v);
+  if (p == Parse::kOk) dst = v;
+  return ParseResult(p, at, kind, raw);
 }
-Error DecodeInt(json::Reader& r, uint32_t& dst, const FieldRef& at) {
-  return DecodeIntOf(r, dst, at);
-}
-Error DecodeInt(json::Reader& r, uint64_t& dst, const FieldRef& at) {
-  return DecodeIntOf(r, dst, at);
-}
-Error DecodeFloat(json::Reader& r, float& dst, const FieldRef& at) {
-  return DecodeFloatOf(r, dst, at);
-}
-Error DecodeFloat(json::Reader& r, double& dst, const FieldRef& at) {
-  return DecodeFloatOf(r, dst, at);
-}
+
+template Error DecodeInt(json::Reader&, int32_t&, const FieldRef&);
+template Error DecodeInt(json::Reader&, int64_t&, const FieldRef&);
+template Error DecodeInt(json::Reader&, uint32_t&, const FieldRef&);
+template Error DecodeInt(json::Reader&, uint64_t&, const FieldRef&);
+template Error DecodeFloat(json::Reader&, float&, const FieldRef&);
+template Error DecodeFloat(json::Reader&, double&, const FieldRef&);
 
 Error DecodeString(json::Reader& r, std::string& dst, const FieldRef& at) {
   const Kind kind = r.Peek();

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/awire/type_error.h"
 #include "platform/errors/error.h"
@@ -33,12 +34,12 @@
 namespace ambrel::awire::internal {
 
 Error DecodeBool(json::Reader& r, bool& dst, const FieldRef& at);
-Error DecodeInt(json::Reader& r, int32_t& dst, const FieldRef& at);
-Error DecodeInt(json::Reader& r, int64_t& dst, const FieldRef& at);
-Error DecodeInt(json::Reader& r, uint32_t& dst, const FieldRef& at);
-Error DecodeInt(json::Reader& r, uint64_t& dst, const FieldRef& at);
-Error DecodeFloat(json::Reader& r, float& dst, const FieldRef& at);
-Error DecodeFloat(json::Reader& r, double& dst, const FieldRef& at);
+// For int32_t, int64_t, uint32_t and uint64_t.
+template <class T>
+Error DecodeInt(json::Reader& r, T& dst, const FieldRef& at);
+// For float and double.
+template <class T>
+Error DecodeFloat(json::Reader& r, T& dst, const FieldRef& at);
 Error DecodeString(json::Reader& r, std::string& dst, const FieldRef& at);
 // `scratch` is working storage of the caller's.
 Error DecodeBytes(json::Reader& r, protort::Slice<uint8_t>& dst, std::string& scratch,
@@ -48,6 +49,23 @@ Error DecodeEnum(json::Reader& r, int32_t& dst, const FieldRef& at);
 
 // A bare integer of the integer rule: -?(0|[1-9][0-9]*).
 bool IsIntegerText(std::string_view s) noexcept;
+
+// Reads the elements of the array that comes next, each with `read_element`
+// (which reads one and gives its error); after the first failure the other
+// elements are skipped. Gives the first failure.
+template <class F>
+Error ReadElements(json::Reader& r, F&& read_element) {
+  Error err;
+  r.BeginArray();
+  while (r.NextElement()) {
+    if (err) {
+      r.Skip();
+    } else {
+      err = read_element();
+    }
+  }
+  return err;
+}
 
 }  // namespace ambrel::awire::internal
 
