@@ -1,4 +1,4 @@
-// Throughput of the JSON decoder over a metrics document of 100,000 number
+// Throughput of the JSON metrics reader over a metrics document of 100,000 number
 // points (about 25 MB).
 //
 // Run (optimised build):
@@ -9,8 +9,7 @@
 #include <string>
 
 #include "bench/metrics_document.h"
-#include "model/awire/decoder.h"
-#include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/awire/json_unmarshaler.h"
 #include "platform/errors/check.h"
 
 namespace ambrel::awire {
@@ -26,11 +25,11 @@ const std::string& Document() {
   return doc;
 }
 
-void BM_UnmarshalMetricsData(benchmark::State& state) {
+void BM_UnmarshalMetrics(benchmark::State& state) {
   const std::string& doc = Document();
+  const auto reader = NewJSONMetricsUnmarshaler();
   for (auto _ : state) {
-    proto::metrics::v1::MetricsData md;
-    const Error err = JSONDecoder{}.Unmarshal(doc, md);
+    auto [md, err] = reader->UnmarshalMetrics(doc);
     AMBREL_CHECK(!err, "the benchmark document must decode");
     benchmark::DoNotOptimize(md);
   }
@@ -39,7 +38,7 @@ void BM_UnmarshalMetricsData(benchmark::State& state) {
   state.counters["points/s"] = benchmark::Counter(static_cast<double>(kPoints),
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_UnmarshalMetricsData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnmarshalMetrics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ambrel::awire
