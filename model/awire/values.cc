@@ -112,30 +112,40 @@ Parse ParseFloat(std::string_view s, T& out) {
   return ec == std::errc() && ptr == s.data() + s.size() ? Parse::kOk : Parse::kSyntax;
 }
 
-// Reads a number or a string token for the number rules: its raw bytes and the
-// text to parse; true when the value was null (dst then set to zero) or of
-// another kind (`err` set).
+// A number or string token read for the number rules: its kind, raw bytes and
+// the text to parse; or, `done`, the value was null (the destination is then
+// set to zero) or of another kind (`err`).
+struct NumberToken {
+  Kind kind = Kind::kNull;
+  std::string_view raw{};
+  std::string_view text{};
+  bool done = false;
+  Error err{};
+};
+
 template <class T>
-bool TakeNumberToken(json::Reader& r, T& dst, const FieldRef& at, Kind& kind, std::string_view& raw,
-                     std::string_view& text, Error& err) {
-  kind = r.Peek();
-  switch (kind) {
+NumberToken TakeNumberToken(json::Reader& r, T& dst, const FieldRef& at) {
+  NumberToken t{r.Peek()};
+  switch (t.kind) {
     case Kind::kNull:
       r.ReadNull();
       dst = T{};
-      return true;
+      t.done = true;
+      break;
     case Kind::kNumber:
-      raw = text = r.ReadNumber();
-      return false;
+      t.raw = t.text = r.ReadNumber();
+      break;
     case Kind::kString:
-      raw = r.ReadString();
-      text = Inner(raw);
-      return false;
+      t.raw = r.ReadString();
+      t.text = Inner(t.raw);
+      break;
     default:
-      raw = r.Skip();
-      err = TypeErrorAt(at, kind, raw);
-      return true;
+      t.raw = r.Skip();
+      t.err = TypeErrorAt(at, t.kind, t.raw);
+      t.done = true;
+      break;
   }
+  return t;
 }
 
 Error ParseResult(Parse p, const FieldRef& at, Kind kind, std::string_view raw) {
@@ -190,37 +200,33 @@ Error DecodeBool(json::Reader& r, bool& dst, const FieldRef& at) {
 
 template <class T>
 Error DecodeInt(json::Reader& r, T& dst, const FieldRef& at) {
-  Kind kind;
-  std::string_view raw, text;
-  Error err;
-  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
+  const NumberToken t = TakeNumberToken(r, dst, at);
+  if (t.done) return t.err;
   T v{};
-  const Parse p = ParseInteger(text, v);
+  const Parse p = ParseInteger(t.text, v);
   if (p == Parse::kOk) dst = v;
-  return ParseResult(p, at, kind, raw);
+  return ParseResult(p, at, t.kind, t.raw);
 }
 
 template <class T>
 Error DecodeFloat(json::Reader& r, T& dst, const FieldRef& at) {
-  Kind kind;
-  std::string_view raw, text;
-  Error err;
-  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
-  if (kind == Kind::kString) {
-    if (text == "NaN") {
+  const NumberToken t = TakeNumberToken(r, dst, at);
+  if (t.done) return t.err;
+  if (t.kind == Kind::kString) {
+    if (t.text == "NaN") {
       dst = std::numeric_limits<T>::quiet_NaN();
       return Error();
     }
-    if (text == "Infinity" || text == "-Infinity") {
-      dst =
-          text[0] == '-' ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    if (t.text == "Infinity" || t.text == "-Infinity") {
+      dst = t.text[0] == '-' ? -std::numeric_limits<T>::infinity()
+                             : std::numeric_limits<T>::infinity();
       return Error();
     }
   }
   T v{};
-  const Parse p = ParseFloat(text, v);
+  const Parse p = ParseFloat(t.text, v);
   if (p == Parse::kOk) dst = v;
-  return ParseResult(p, at, kind, raw);
+  return ParseResult(p, at, t.kind, t.raw);
 }
 
 template Error DecodeInt(json::Reader&, int32_t&, const FieldRef&);
@@ -281,14 +287,7 @@ Error DecodeEnum(json::Reader& r, int32_t& dst, const FieldRef& at) {
     }
     return UnknownEnumValueError(name, e);
   }
-  Kind kind;
-  std::string_view raw, text;
-  Error err;
-  if (TakeNumberToken(r, dst, at, kind, raw, text, err)) return err;
-  int32_t v = 0;
-  const Parse p = ParseInteger(text, v);
-  if (p == Parse::kOk) dst = v;
-  return ParseResult(p, at, kind, raw);
+  return DecodeInt(r, dst, at);  // a quoted number was taken as a name above
 }
 
 }  // namespace ambrel::awire::internal
