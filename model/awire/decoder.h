@@ -37,8 +37,8 @@
 //   identifier        what the identifier's own UnmarshalJSON accepts, given
 //                     the raw value; null is "invalid length for ID"
 //
-// Which failure is reported. Reading stops at nothing: every value is read
-// (so that a later duplicate can still replace it), and the failure given is
+// Which failure is reported. A failure does not stop the reading: every value
+// is read (a later duplicate can still replace it), and the failure given is
 // the first in this order: the fields' values in declaration order (a one-of's
 // name at the one-of's place), each failure within a value found depth first;
 // then the one-of members, in the order of their keys in the object; then the
@@ -46,8 +46,9 @@
 // unknown key of the same record, whatever their order in the text.
 //
 // Safety: the input is validated first, so the decoder never reads outside
-// it; its recursion follows the nesting of the input and is bounded by
-// json::kMaxDepth; nothing is allocated beyond what the input holds.
+// it; nested records are read on an explicit stack, so the C++ stack does not
+// grow with the nesting (itself bounded by json::kMaxDepth); nothing is
+// allocated beyond what the input holds.
 #ifndef AMBREL_MODEL_AWIRE_DECODER_H_
 #define AMBREL_MODEL_AWIRE_DECODER_H_
 
