@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "config/configtls/file.h"
 #include "config/configtls/ossl.h"
 #include "config/configtls/pem.h"
+#include "platform/fs/file.h"
 #include "platform/text/path.h"
 #include "platform/text/quote.h"
 
@@ -34,7 +34,7 @@ Result<std::uint16_t> convertVersion(std::string_view v) {
 
 // A pool of every PEM certificate in the file at `caPath`.
 Result<internal::X509StorePtr> loadCert(const std::string& caPath) {
-  auto [pem, err] = internal::ReadFile(text::CleanPath(caPath));
+  auto [pem, err] = fs::ReadFile(text::CleanPath(caPath));
   if (err) return errors::Wrapf("failed to load CA " + caPath + ": ", err);
   internal::X509StorePtr pool(X509_STORE_new());
   if (!pool) return internal::OpenSSLError("X509_STORE_new");

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "config/configtls/file.h"
+#include "platform/fs/file.h"
 
 namespace ambrel::configtls::internal {
 
@@ -55,7 +55,7 @@ bool IsPrivateKeyBlock(std::string_view name) {
 }
 
 Result<std::vector<X509Ptr>> LoadChain(const std::string& path) {
-  auto [pem, err] = ReadFile(path);
+  auto [pem, err] = fs::ReadFile(path);
   if (err) return err;
   std::vector<X509Ptr> chain;
   bool bad = false;
@@ -75,7 +75,7 @@ Result<std::vector<X509Ptr>> LoadChain(const std::string& path) {
 }
 
 Result<EVPKeyPtr> LoadKey(const std::string& path) {
-  auto [pem, err] = ReadFile(path);
+  auto [pem, err] = fs::ReadFile(path);
   if (err) return err;
   enum class Outcome { kMissing, kEncrypted, kUnparsable, kLoaded } outcome = Outcome::kMissing;
   EVPKeyPtr key;

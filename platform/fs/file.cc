@@ -1,12 +1,14 @@
-#include "config/configtls/file.h"
+#include "platform/fs/file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <system_error>
 
-namespace ambrel::configtls::internal {
+namespace ambrel::fs {
 
 namespace {
 
@@ -43,4 +45,4 @@ Result<std::string> ReadFile(const std::string& path) {
   return data;
 }
 
-}  // namespace ambrel::configtls::internal
+}  // namespace ambrel::fs
