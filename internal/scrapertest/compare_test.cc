@@ -94,24 +94,28 @@ Error Want(const std::vector<std::string>& messages) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// What a case of the table starts from, on both sides.
+enum Base { kEmpty, kStandard };
+
 TEST(CompareMetricsTest, Differences) {
   struct Case {
     const char* desc;
-    // Builds the expected and the actual batch; both start as NewMetrics().
+    Base base;
+    // Changes the expected and the actual batch, both made from `base`.
     std::function<void(pdata::Metrics& exp, pdata::Metrics& act)> build;
     std::vector<std::string> want;
   } cases[] = {
-      {"two empty batches match", [](pdata::Metrics&, pdata::Metrics&) {}, {}},
+      {"two empty batches match", kEmpty, [](pdata::Metrics&, pdata::Metrics&) {}, {}},
       {"equal batches with other time stamps match",
-       [](auto& exp, auto& act) {
-         exp = Standard(100);
-         act = Standard(987654321);
-       },
+       kStandard,
+       [](auto&, auto& act) { act = Standard(987654321); },
        {}},
       {"an empty batch against one resource",
+       kEmpty,
        [](auto&, auto& act) { AddResource(act, {}); },
        {"number of resources does not match"}},
       {"resources, libraries, metrics and points in another order match",
+       kEmpty,
        [](auto& exp, auto& act) {
          for (const char* host : {"h1", "h2"}) {
            auto rm = AddResource(exp, {{"host", host}, {"zone", "z"}});
@@ -134,6 +138,7 @@ TEST(CompareMetricsTest, Differences) {
        },
        {}},
       {"resources with equal attributes pair in list order",
+       kEmpty,
        [](auto& exp, auto& act) {
          for (auto* md : {&exp, &act}) {
            AddLibrary(AddResource(*md, {{"host", "h"}}), "first");
@@ -144,6 +149,7 @@ TEST(CompareMetricsTest, Differences) {
        },
        {"instrumentation library Name does not match expected: third, actual: other"}},
       {"every unpaired resource, the missing ones first",
+       kEmpty,
        [](auto& exp, auto& act) {
          AddResource(exp, {{"host", "h1"}});
          AddResource(exp, {{"host", "h2"}});
@@ -157,6 +163,7 @@ TEST(CompareMetricsTest, Differences) {
         "extra resource with attributes: map[host:h9]",
         "extra resource with attributes: map[host:h8]"}},
       {"a resource without attributes is written map[]",
+       kEmpty,
        [](auto& exp, auto& act) {
          AddResource(exp, {});
          AddResource(act, {{"host", "h1"}});
@@ -164,20 +171,15 @@ TEST(CompareMetricsTest, Differences) {
        {"missing expected resource with attributes: map[]",
         "extra resource with attributes: map[host:h1]"}},
       {"number of libraries",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         AddLibrary(act.ResourceMetrics().At(0), "extra");
-       },
+       kStandard,
+       [](auto&, auto& act) { AddLibrary(act.ResourceMetrics().At(0), "extra"); },
        {"number of instrumentation libraries does not match"}},
       {"library version",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         Library(act).InstrumentationLibrary().SetVersion("2.0");
-       },
+       kStandard,
+       [](auto&, auto& act) { Library(act).InstrumentationLibrary().SetVersion("2.0"); },
        {"instrumentation library Version does not match expected: 1.0, actual: 2.0"}},
       {"schema URLs only order the libraries",
+       kEmpty,
        [](auto& exp, auto& act) {
          auto e = AddResource(exp, {});
          AddLibrary(e, "x", "", "url/b");
@@ -188,25 +190,20 @@ TEST(CompareMetricsTest, Differences) {
        },
        {"instrumentation library Name does not match expected: y, actual: x"}},
       {"number of metrics",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         AddMetric(Library(act), "m.other", pdata::MetricDataTypeGauge);
-       },
+       kStandard,
+       [](auto&, auto& act) { AddMetric(Library(act), "m.other", pdata::MetricDataTypeGauge); },
        {"metric slices not of same length"}},
       {"unexpected metrics come before missing ones",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          MetricAt(exp, 0).SetName("m.a");
          MetricAt(act, 1).SetName("m.z");
        },
        {"unexpected metric: m.sum", "unexpected metric: m.z", "missing expected metric: m.a",
         "missing expected metric: m.gauge"}},
       {"of two metrics with one name the later one counts",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          MetricAt(exp, 1).SetName("m.sum");  // a sum, then a gauge, both "m.sum"
          MetricAt(act, 1).CopyTo(MetricAt(act, 0));
          MetricAt(act, 0).SetName("m.sum");  // two gauges "m.sum"
@@ -214,9 +211,8 @@ TEST(CompareMetricsTest, Differences) {
        },
        {}},
       {"only the first property of the first differing metric in the actual list",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
+       kStandard,
+       [](auto&, auto& act) {
          MetricAt(act, 0).SetUnit("By");
          MetricAt(act, 1).SetDescription("Gauge.");
          MetricAt(act, 1).SetUnit("s");
@@ -225,35 +221,26 @@ TEST(CompareMetricsTest, Differences) {
        },
        {"metric Description does not match expected: The number of things., actual: Gauge."}},
       {"unit",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         MetricAt(act, 0).SetUnit("By");
-       },
+       kStandard,
+       [](auto&, auto& act) { MetricAt(act, 0).SetUnit("By"); },
        {"metric Unit does not match expected: 1, actual: By"}},
       {"data type",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         MetricAt(act, 1).SetDataType(pdata::MetricDataTypeSummary);
-       },
+       kStandard,
+       [](auto&, auto& act) { MetricAt(act, 1).SetDataType(pdata::MetricDataTypeSummary); },
        {"metric DataType does not match expected: Gauge, actual: Summary"}},
       {"temporality",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
+       kStandard,
+       [](auto&, auto& act) {
          MetricAt(act, 0).Sum().SetAggregationTemporality(pdata::MetricAggregationTemporalityDelta);
        },
        {"metric AggregationTemporality does not match expected: "
         "AGGREGATION_TEMPORALITY_CUMULATIVE, actual: AGGREGATION_TEMPORALITY_DELTA"}},
       {"monotonic flag",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         MetricAt(act, 0).Sum().SetIsMonotonic(false);
-       },
+       kStandard,
+       [](auto&, auto& act) { MetricAt(act, 0).Sum().SetIsMonotonic(false); },
        {"metric IsMonotonic does not match expected: true, actual: false"}},
       {"the points of other kinds are not compared",
+       kEmpty,
        [](auto& exp, auto& act) {
          for (auto* md : {&exp, &act}) {
            AddMetric(AddLibrary(AddResource(*md, {}), "lib"), "h", pdata::MetricDataTypeHistogram);
@@ -262,17 +249,15 @@ TEST(CompareMetricsTest, Differences) {
        },
        {}},
       {"number of points",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
+       kStandard,
+       [](auto&, auto& act) {
          AddPoint(MetricAt(act, 0), {{"k", "c"}}).SetIntVal(3);
        },
        {"datapoints for metric: `m.sum`, do not match expected",
         "length of datapoints don't match"}},
       {"every unpaired point",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          SumPoint(exp, 0).Attributes().UpdateString("k", "x");
          SumPoint(act, 1).Attributes().InsertInt("n", 7);
        },
@@ -282,18 +267,14 @@ TEST(CompareMetricsTest, Differences) {
         "metric has extra datapoint with attributes: map[k:a]",
         "metric has extra datapoint with attributes: map[k:b n:7]"}},
       {"an integer point against a float point",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         SumPoint(act, 1).SetDoubleVal(2);
-       },
+       kStandard,
+       [](auto&, auto& act) { SumPoint(act, 1).SetDoubleVal(2); },
        {"datapoints for metric: `m.sum`, do not match expected",
         "datapoint with attributes: map[k:b], does not match expected",
         "metric datapoint types don't match: expected type: int, actual type: double"}},
       {"a point without a value",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          AddPoint(MetricAt(exp, 0), {{"k", "c"}});
          AddPoint(MetricAt(act, 0), {{"k", "c"}}).SetIntVal(0);
        },
@@ -301,27 +282,20 @@ TEST(CompareMetricsTest, Differences) {
         "datapoint with attributes: map[k:c], does not match expected",
         "metric datapoint types don't match: expected type: none, actual type: int"}},
       {"integer value",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         SumPoint(act, 0).SetIntVal(-5);
-       },
+       kStandard,
+       [](auto&, auto& act) { SumPoint(act, 0).SetIntVal(-5); },
        {"datapoints for metric: `m.sum`, do not match expected",
         "datapoint with attributes: map[k:a], does not match expected",
         "metric datapoint IntVal doesn't match expected: 1, actual: -5"}},
       {"float value, six digits",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
-         GaugePoint(act).SetDoubleVal(1.0000004);
-       },
+       kStandard,
+       [](auto&, auto& act) { GaugePoint(act).SetDoubleVal(1.0000004); },
        {"datapoints for metric: `m.gauge`, do not match expected",
         "datapoint with attributes: map[k:a], does not match expected",
         "metric datapoint DoubleVal doesn't match expected: 1.500000, actual: 1.000000"}},
       {"two NaN values differ",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          GaugePoint(exp).SetDoubleVal(kNaN);
          GaugePoint(act).SetDoubleVal(kNaN);
        },
@@ -329,9 +303,8 @@ TEST(CompareMetricsTest, Differences) {
         "datapoint with attributes: map[k:a], does not match expected",
         "metric datapoint DoubleVal doesn't match expected: NaN, actual: NaN"}},
       {"a NaN attribute never pairs",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          GaugePoint(exp).Attributes().InsertDouble("f", kNaN);
          GaugePoint(act).Attributes().InsertDouble("f", kNaN);
        },
@@ -339,9 +312,8 @@ TEST(CompareMetricsTest, Differences) {
         "metric missing expected datapoint with attributes: map[f:NaN k:a]",
         "metric has extra datapoint with attributes: map[f:NaN k:a]"}},
       {"a differing point is written with its keys ascending",
+       kStandard,
        [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
          for (auto* md : {&exp, &act}) {
            SetAttrs(SumPoint(*md, 0).Attributes(), {{"zone", "z1"}, {"db", "vorn"}});
          }
@@ -351,9 +323,8 @@ TEST(CompareMetricsTest, Differences) {
         "datapoint with attributes: map[db:vorn k:a zone:z1], does not match expected",
         "metric datapoint IntVal doesn't match expected: 1, actual: 9"}},
       {"of a key held twice the later entry counts",
-       [](auto& exp, auto& act) {
-         exp = Standard();
-         act = Standard();
+       kStandard,
+       [](auto& exp, auto&) {
          // Only a decoded list holds a key twice: "k" is "x", then "a".
          proto::common::v1::KeyValue first;
          first.Key = "k";
@@ -365,7 +336,8 @@ TEST(CompareMetricsTest, Differences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
-    pdata::Metrics exp = pdata::NewMetrics(), act = pdata::NewMetrics();
+    pdata::Metrics exp = c.base == kStandard ? Standard() : pdata::NewMetrics();
+    pdata::Metrics act = c.base == kStandard ? Standard() : pdata::NewMetrics();
     c.build(exp, act);
     const Error got = CompareMetrics(exp, act);
     EXPECT_TRUE(errors::DeepEqual(got, Want(c.want))) << got.message();
