@@ -1,8 +1,10 @@
 #include "model/internal/data/protogen/schemas.h"
 
 #include "model/internal/data/protogen/common/v1/common.pb.h"
+#include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 #include "model/internal/data/protogen/resource/v1/resource.pb.h"
+#include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "model/internal/data/spanid.h"
 #include "model/internal/data/traceid.h"
 
@@ -23,7 +25,8 @@ bool RegisterAll() {
   proto::common::v1::RegisterSchema(registry);
   proto::resource::v1::RegisterSchema(registry);
   proto::metrics::v1::RegisterSchema(registry);
-  // The trace and log schemas follow here, after the shared ones.
+  proto::logs::v1::RegisterSchema(registry);
+  proto::trace::v1::RegisterSchema(registry);
   return true;
 }
 

@@ -1,11 +1,11 @@
 // The process-wide registry of the data model's schemas.
 //
 // Registration runs once, in the start-up order of the packages: the
-// identifier types, then the common, resource and metrics schemas (each
-// register function first registers what its schema imports). Nothing
-// registers itself from a static initialiser: every look-up goes through
-// Schemas(), which runs the registration first, and test mains may call
-// EnsureSchemasRegistered() directly.
+// identifier types, then the common, resource, metrics, logs and trace
+// schemas (each register function first registers what its schema imports).
+// Nothing registers itself from a static initialiser: every look-up goes
+// through Schemas(), which runs the registration first, and test mains may
+// call EnsureSchemasRegistered() directly.
 #ifndef AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_SCHEMAS_H_
 #define AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_SCHEMAS_H_
 

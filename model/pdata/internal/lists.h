@@ -1,0 +1,209 @@
+// The two list templates from which every list handle of the data model is
+// made, over any record type Rec and its element handle Elem:
+//
+//   PtrSlice<Rec, Elem>     a list field std::vector<std::unique_ptr<Rec>>
+//                           (separately stored records), with Sort;
+//   ValueSlice<Rec, Elem>   a list field std::vector<Rec> (records stored in
+//                           the slots), without Sort.
+//
+// A list handle views the list field inside its parent record, never the
+// storage, so it sees whatever storage the field holds at each call. Elem must
+// be constructible from Rec* and have `void CopyTo(Elem dest) const`. Records
+// move without throwing, so growing a list moves them rather than copying.
+//
+// Element handles of a PtrSlice view the element record: they stay valid when
+// the list grows, is sorted, loses other elements or is moved into another
+// list. Element handles of a ValueSlice view a slot: they are valid only until
+// the storage is replaced (growth, CopyTo into it with too little capacity,
+// MoveAndAppendTo from or into it) or the elements are shifted (RemoveIf).
+//
+// Capacity rules (a list without storage has capacity 0):
+//   EnsureCapacity(n)    capacity becomes exactly n when n is larger; else nothing.
+//   CopyTo(dest)         n source elements into dest of capacity c: n <= c keeps
+//                        dest's storage, its first min(n, old length) records
+//                        receive the copies in place and the others are new zero
+//                        records; n > c gives dest new storage of exactly n new
+//                        records and drops all the old ones. The source is never
+//                        changed; copying a list onto itself changes nothing.
+//   MoveAndAppendTo(d)   onto itself: nothing. Into a list without storage: d
+//                        takes the storage whole (capacity included). Otherwise
+//                        the elements are appended. The source always ends
+//                        without storage.
+//   RemoveIf(f)          calls f once per element in index order, each before
+//                        any later element is shifted; keeps the order of the
+//                        rest and the capacity.
+//   Sort(less)           stable; reorders references, never moves records;
+//                        returns the list handle.
+//
+// At with an index outside [0, Len) aborts, as does any operation on a handle
+// without a list or a pointer-list slot without a record.
+#ifndef AMBREL_MODEL_PDATA_INTERNAL_LISTS_H_
+#define AMBREL_MODEL_PDATA_INTERNAL_LISTS_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/pdata/internal/handle.h"
+#include "platform/errors/check.h"
+
+namespace ambrel::pdata::internal {
+
+// Slots that reference separately stored records.
+template <class Rec>
+struct PointerSlots {
+  using Record = Rec;
+  using Slot = std::unique_ptr<Rec>;
+
+  static Rec* Get(const Slot& s) {
+    AMBREL_CHECK(s != nullptr, "pdata: a list slot holds no record");
+    return s.get();
+  }
+  // Gives a new slot (value-initialised by the vector) its zero record.
+  static void Fill(Slot& s) { s = std::make_unique<Rec>(); }
+  static void Append(std::vector<Slot>& v) { v.push_back(std::make_unique<Rec>()); }
+};
+
+// Slots that hold the records themselves.
+template <class Rec>
+struct InlineSlots {
+  using Record = Rec;
+  using Slot = Rec;
+
+  static Rec* Get(Slot& s) noexcept { return &s; }
+  static void Fill(Slot&) noexcept {}  // value-initialised: already the zero record
+  static void Append(std::vector<Slot>& v) { v.emplace_back(); }
+};
+
+// The operations both templates share; Self is the list handle type.
+template <class Self, class Slots, class Elem>
+class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
+  using Rec = typename Slots::Record;
+  using Slot = typename Slots::Slot;
+  using Vec = std::vector<Slot>;
+  static_assert(std::is_nothrow_move_constructible_v<Rec> && std::is_nothrow_move_assignable_v<Rec>,
+                "records move without throwing, or growing a list would copy them");
+
+ public:
+  using ElementType = Elem;
+  using HandleBase<Self, Vec>::HandleBase;
+
+  // The number of elements (0 for a list without storage).
+  int64_t Len() const { return static_cast<int64_t>(this->Ref().size()); }
+
+  // The handle of element ix; precondition 0 <= ix < Len().
+  Elem At(int64_t ix) const {
+    Vec& v = this->Ref();
+    AMBREL_CHECK(static_cast<uint64_t>(ix) < v.size(), "pdata: list index out of range");
+    return Elem(Slots::Get(v[static_cast<size_t>(ix)]));
+  }
+
+  // Makes dest an element-by-element copy of this list (capacity rules above).
+  void CopyTo(Self dest) const {
+    Vec& src = this->Ref();
+    Vec& dst = dest.Ref();
+    if (&src == &dst) return;
+    const size_t n = src.size();
+    if (n <= dst.capacity()) {
+      const size_t old = dst.size();
+      dst.resize(n);  // within capacity: the storage stays
+      for (size_t i = old; i < n; ++i) Slots::Fill(dst[i]);
+      CopyElements(src, dst);
+    } else {
+      Vec fresh(n);  // exactly n slots
+      for (Slot& s : fresh) Slots::Fill(s);
+      CopyElements(src, fresh);
+      dst = std::move(fresh);
+    }
+  }
+
+  // Capacity becomes exactly newCap when that is larger; elements are kept.
+  void EnsureCapacity(int64_t newCap) const {
+    Vec& v = this->Ref();
+    if (newCap > 0 && static_cast<uint64_t>(newCap) > v.capacity()) {
+      v.reserve(static_cast<size_t>(newCap));
+    }
+  }
+
+  // Appends a zero record and returns its handle (element Len()-1).
+  Elem AppendEmpty() const {
+    Vec& v = this->Ref();
+    Slots::Append(v);
+    return Elem(Slots::Get(v.back()));
+  }
+
+  // Moves every element, in order, to the end of dest; this list is left
+  // without storage.
+  void MoveAndAppendTo(Self dest) const {
+    Vec& src = this->Ref();
+    Vec& dst = dest.Ref();
+    if (&src == &dst) return;
+    if (dst.capacity() == 0) {
+      dst = std::move(src);
+    } else {
+      dst.insert(dst.end(), std::make_move_iterator(src.begin()),
+                 std::make_move_iterator(src.end()));
+    }
+    src = Vec();
+  }
+
+  // Removes every element for which f(element) is true.
+  template <class F>
+  requires std::predicate<F&, Elem>
+  void RemoveIf(F&& f) const {
+    Vec& v = this->Ref();
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {  // the length is read afresh each step
+      if (std::invoke(f, Elem(Slots::Get(v[i])))) continue;
+      if (kept != i) v[kept] = std::move(v[i]);
+      ++kept;
+    }
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(kept), v.end());
+  }
+
+ private:
+  static void CopyElements(Vec& src, Vec& dst) {
+    for (size_t i = 0; i < src.size(); ++i) {
+      Elem(Slots::Get(src[i])).CopyTo(Elem(Slots::Get(dst[i])));
+    }
+  }
+};
+
+// A list of separately stored records.
+template <class Rec, class Elem>
+class PtrSlice : public ListBase<PtrSlice<Rec, Elem>, PointerSlots<Rec>, Elem> {
+ public:
+  using ListBase<PtrSlice, PointerSlots<Rec>, Elem>::ListBase;
+
+  // Stable sort by less(a, b) ("a goes before b"); returns this handle.
+  template <class Less>
+  requires std::predicate<Less&, Elem, Elem> PtrSlice Sort(Less&& less)
+  const {
+    auto& v = this->Ref();
+    std::stable_sort(v.begin(), v.end(),
+                     [&less](const std::unique_ptr<Rec>& a, const std::unique_ptr<Rec>& b) {
+                       return std::invoke(less, Elem(PointerSlots<Rec>::Get(a)),
+                                          Elem(PointerSlots<Rec>::Get(b)));
+                     });
+    return *this;
+  }
+};
+
+// A list of records stored in its slots. With Ownership = Owned the handle can
+// view a detached list (MakeDetached).
+template <class Rec, class Elem, class Ownership = Borrowed>
+class ValueSlice : public ListBase<ValueSlice<Rec, Elem, Ownership>, InlineSlots<Rec>, Elem>,
+                   public Ownership {
+ public:
+  using ListBase<ValueSlice, InlineSlots<Rec>, Elem>::ListBase;
+};
+
+}  // namespace ambrel::pdata::internal
+
+#endif  // AMBREL_MODEL_PDATA_INTERNAL_LISTS_H_

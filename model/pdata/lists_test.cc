@@ -1,0 +1,298 @@
+// The list templates, over a test-local record and the data model's real
+// families. Each family is described by a traits struct: its list field type
+// and how to label an element with a number and read the label back.
+#include "model/pdata/internal/lists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "model/pdata/attribute_value.h"
+
+namespace ambrel::pdata {
+namespace {
+
+// A test-local record and its element handle.
+struct Item {
+  int label = 0;
+  std::vector<int> tags;
+};
+
+class ItemHandle : public internal::HandleBase<ItemHandle, Item> {
+ public:
+  using HandleBase::HandleBase;
+  void CopyTo(ItemHandle dest) const {
+    dest.Ref().label = Ref().label;
+    dest.Ref().tags = Ref().tags;
+  }
+};
+
+struct ItemPtrFamily {
+  using Field = std::vector<std::unique_ptr<Item>>;
+  using List = internal::PtrSlice<Item, ItemHandle>;
+  static void Label(ItemHandle e, int v) { e.orig->label = v; }
+  static int LabelOf(ItemHandle e) { return e.orig->label; }
+  static bool IsZero(ItemHandle e) { return e.orig->label == 0 && e.orig->tags.capacity() == 0; }
+};
+
+struct ItemValueFamily : ItemPtrFamily {
+  using Field = std::vector<Item>;
+  using List = internal::ValueSlice<Item, ItemHandle>;
+};
+
+struct AttributeValueFamily {
+  using Field = std::vector<proto::common::v1::AnyValue>;
+  using List = AttributeValueSlice;
+  static void Label(AttributeValue e, int v) { e.SetIntVal(v); }
+  static int LabelOf(AttributeValue e) { return static_cast<int>(e.IntVal()); }
+  static bool IsZero(AttributeValue e) { return e.Type() == AttributeValueTypeEmpty; }
+};
+
+template <class Traits>
+class ListTest : public ::testing::Test {
+ protected:
+  using List = typename Traits::List;
+  using Elem = typename List::ElementType;
+
+  // A list in `field` with the given labels and capacity.
+  List Make(std::vector<int> labels, size_t capacity = 0) {
+    fields_.push_back(std::make_unique<typename Traits::Field>());
+    List list(fields_.back().get());
+    list.EnsureCapacity(static_cast<int64_t>(std::max(capacity, labels.size())));
+    for (int l : labels) Traits::Label(list.AppendEmpty(), l);
+    return list;
+  }
+
+  static std::vector<int> Labels(List list) {
+    std::vector<int> out;
+    for (int64_t i = 0; i < list.Len(); ++i) out.push_back(Traits::LabelOf(list.At(i)));
+    return out;
+  }
+  static size_t Cap(List list) { return list.orig->capacity(); }
+  static bool HasStorage(List list) { return list.orig->data() != nullptr; }
+
+  std::vector<std::unique_ptr<typename Traits::Field>> fields_;
+};
+
+using Families = ::testing::Types<ItemPtrFamily, ItemValueFamily, AttributeValueFamily>;
+TYPED_TEST_SUITE(ListTest, Families);
+
+TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
+  struct Case {
+    const char* name;
+    std::vector<int> dest;
+    size_t dest_cap;
+    std::vector<int> src;
+    size_t want_cap;
+    size_t reused;  // leading destination slots that keep their record
+  };
+  const Case cases[] = {
+      {"three reused, one new", {7, 8, 9}, 4, {1, 2, 3, 4}, 4, 3},
+      {"shorter source", {5, 6, 7, 8, 9}, 5, {1, 2}, 5, 2},
+      {"into no storage", {}, 0, {1, 2, 3}, 3, 0},
+      {"empty source keeps the storage", {7, 8}, 2, {}, 2, 0},
+      {"too little capacity: all new", {7, 8}, 3, {1, 2, 3, 4, 5}, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto src = this->Make(c.src);
+    auto dest = this->Make(c.dest, c.dest_cap);
+    std::vector<typename TestFixture::Elem> before;
+    for (int64_t i = 0; i < dest.Len(); ++i) before.push_back(dest.At(i));
+
+    src.CopyTo(dest);
+
+    EXPECT_EQ(this->Labels(dest), c.src);
+    EXPECT_EQ(this->Labels(src), c.src);
+    EXPECT_EQ(this->Cap(dest), c.want_cap);
+    std::unordered_set<typename TestFixture::Elem> distinct;
+    for (int64_t i = 0; i < dest.Len(); ++i) {
+      distinct.insert(dest.At(i));
+      EXPECT_NE(dest.At(i), src.At(i));
+      if (static_cast<size_t>(i) < before.size()) {
+        EXPECT_EQ(dest.At(i) == before[i], static_cast<size_t>(i) < c.reused) << "slot " << i;
+      }
+    }
+    EXPECT_EQ(distinct.size(), c.src.size());
+  }
+}
+
+TYPED_TEST(ListTest, CopyToAfterRemoveIfGivesFreshRecords) {
+  auto dest = this->Make({7, 8, 9});
+  dest.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 7; });
+  auto src = this->Make({1, 2, 3});
+  src.CopyTo(dest);
+  EXPECT_EQ(this->Labels(dest), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(this->Cap(dest), 3u);
+  EXPECT_NE(dest.At(0), dest.At(1));
+  EXPECT_NE(dest.At(1), dest.At(2));
+  EXPECT_NE(dest.At(0), dest.At(2));
+  // The copies are independent of the source.
+  TypeParam::Label(src.At(2), 30);
+  EXPECT_EQ(this->Labels(dest), (std::vector<int>{1, 2, 3}));
+}
+
+TYPED_TEST(ListTest, CopyOntoItselfChangesNothing) {
+  auto list = this->Make({1, 2}, 5);
+  const auto first = list.At(0);
+  list.CopyTo(list);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2}));
+  EXPECT_EQ(list.At(0), first);
+  EXPECT_EQ(this->Cap(list), 5u);
+}
+
+TYPED_TEST(ListTest, MoveAndAppendTo) {
+  struct Case {
+    const char* name;
+    std::vector<int> dest;
+    size_t dest_cap;
+    std::vector<int> src;
+    size_t src_cap;
+    std::vector<int> want;
+    size_t want_cap;
+  };
+  const Case cases[] = {
+      {"into no storage: storage taken whole", {}, 0, {1, 2}, 4, {1, 2}, 4},
+      {"appended after the destination's", {9}, 1, {1, 2}, 2, {9, 1, 2}, 2},
+      {"empty source into storage", {9}, 2, {}, 3, {9}, 2},
+      {"empty source into no storage", {}, 0, {}, 3, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dest = this->Make(c.dest, c.dest_cap);
+    auto src = this->Make(c.src, c.src_cap);
+    src.MoveAndAppendTo(dest);
+    EXPECT_EQ(this->Labels(dest), c.want);
+    if (c.dest_cap == 0) {
+      EXPECT_EQ(this->Cap(dest), c.want_cap);
+    } else {
+      EXPECT_GE(this->Cap(dest), c.want.size());
+    }
+    EXPECT_EQ(src.Len(), 0);
+    EXPECT_EQ(this->Cap(src), 0u);
+    EXPECT_FALSE(this->HasStorage(src));
+  }
+}
+
+TYPED_TEST(ListTest, MoveAndAppendOntoItselfChangesNothing) {
+  auto list = this->Make({1, 2}, 3);
+  list.MoveAndAppendTo(list);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2}));
+  EXPECT_EQ(this->Cap(list), 3u);
+}
+
+TYPED_TEST(ListTest, EnsureCapacityIsExact) {
+  auto list = this->Make({1, 2, 3}, 4);
+  for (int64_t n : {-1, 0, 2, 4}) {
+    list.EnsureCapacity(n);
+    EXPECT_EQ(this->Cap(list), 4u) << n;
+  }
+  list.EnsureCapacity(10);
+  EXPECT_EQ(this->Cap(list), 10u);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
+}
+
+TYPED_TEST(ListTest, AppendEmptyOnAListWithoutStorage) {
+  auto list = this->Make({});
+  EXPECT_FALSE(this->HasStorage(list));
+  EXPECT_EQ(list.Len(), 0);
+  const auto e = list.AppendEmpty();
+  EXPECT_EQ(list.Len(), 1);
+  EXPECT_EQ(e, list.At(0));
+  EXPECT_TRUE(TypeParam::IsZero(e));
+}
+
+TYPED_TEST(ListTest, RemoveIf) {
+  struct Case {
+    const char* name;
+    std::vector<int> remove;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"all", {10, 11, 12, 13, 14}, {}},
+      {"none", {}, {10, 11, 12, 13, 14}},
+      {"indices 1 and 3", {11, 13}, {10, 12, 14}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({10, 11, 12, 13, 14}, 6);
+    std::vector<int> seen;
+    list.RemoveIf([&](auto e) {
+      const int l = TypeParam::LabelOf(e);
+      seen.push_back(l);
+      return std::find(c.remove.begin(), c.remove.end(), l) != c.remove.end();
+    });
+    EXPECT_EQ(seen, (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(this->Labels(list), c.want);
+    EXPECT_EQ(this->Cap(list), 6u);
+  }
+}
+
+TYPED_TEST(ListTest, AtOutOfRangeAborts) {
+  auto list = this->Make({1, 2});
+  EXPECT_DEATH(list.At(-1), "list index out of range");
+  EXPECT_DEATH(list.At(2), "list index out of range");
+  EXPECT_DEATH(typename TestFixture::List().Len(), "views no record");
+}
+
+TYPED_TEST(ListTest, HandlesAreEqualByIdentity) {
+  auto list = this->Make({1, 1});
+  EXPECT_EQ(list.At(0), list.At(0));
+  EXPECT_NE(list.At(0), list.At(1));
+  EXPECT_EQ(std::hash<typename TestFixture::Elem>{}(list.At(0)),
+            std::hash<typename TestFixture::Elem>{}(list.At(0)));
+  EXPECT_EQ(list, typename TestFixture::List(list.orig));
+  EXPECT_NE(list, this->Make({1, 1}));
+}
+
+// Element handles of pointer lists follow their records.
+template <class Traits>
+class PtrListTest : public ListTest<Traits> {};
+using PtrFamilies = ::testing::Types<ItemPtrFamily>;
+TYPED_TEST_SUITE(PtrListTest, PtrFamilies);
+
+TYPED_TEST(PtrListTest, MovedElementsKeepTheirRecords) {
+  auto dest = this->Make({9});
+  auto src = this->Make({1, 2});
+  const auto first = src.At(0);
+  src.MoveAndAppendTo(dest);
+  EXPECT_EQ(dest.At(1), first);
+  EXPECT_EQ(TypeParam::LabelOf(first), 1);
+
+  const auto before = dest.At(2);
+  dest.EnsureCapacity(100);
+  EXPECT_EQ(dest.At(2), before);
+  dest.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 9; });
+  EXPECT_EQ(dest.At(1), before);
+}
+
+TYPED_TEST(PtrListTest, SortIsStableAndChains) {
+  // Labels: tens digit is the key, ones digit the original order.
+  auto list = this->Make({21, 10, 22, 11, 23});
+  const auto moved = list.At(0);
+  const auto same = list.Sort(
+      [](auto a, auto b) { return TypeParam::LabelOf(a) / 10 < TypeParam::LabelOf(b) / 10; });
+  EXPECT_EQ(same, list);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{10, 11, 21, 22, 23}));
+  EXPECT_EQ(list.At(2), moved);
+  this->Make({}).Sort([](auto, auto) { return true; });  // empty: nothing to do
+}
+
+// Element handles of value lists view slots: growth leaves them behind.
+TEST(ValueListTest, GrowthReplacesTheSlots) {
+  ItemValueFamily::Field field;
+  ItemValueFamily::List list(&field);
+  const auto old = list.AppendEmpty();
+  ASSERT_EQ(field.capacity(), 1u);
+  list.AppendEmpty();
+  EXPECT_NE(old, list.At(0));
+}
+
+}  // namespace
+}  // namespace ambrel::pdata
