@@ -56,7 +56,8 @@ class Host {
   virtual std::unordered_map<config::ComponentID, std::shared_ptr<Extension>> GetExtensions()
       const = 0;
   // The factory of `componentType` for `kind`; null when there is none.
-  virtual std::shared_ptr<Factory> GetFactory(Kind kind, const config::Type& componentType) const = 0;
+  virtual std::shared_ptr<Factory> GetFactory(Kind kind,
+                                              const config::Type& componentType) const = 0;
   // Tells the host that a component cannot go on.
   virtual void ReportFatalError(const Error& err) = 0;
 };

@@ -37,15 +37,15 @@ void Receiver::EndTracesOp(const Context& ctx, std::string_view format, int64_t 
   endOp(ctx, format, numReceivedSpans, err, d.ReceiverAcceptedSpans, d.ReceiverRefusedSpans,
         obsmetrics::AcceptedSpansKey, obsmetrics::RefusedSpansKey);
 }
-void Receiver::EndMetricsOp(const Context& ctx, std::string_view format,
-                            int64_t numReceivedPoints, const Error& err) const {
+void Receiver::EndMetricsOp(const Context& ctx, std::string_view format, int64_t numReceivedPoints,
+                            const Error& err) const {
   const obsmetrics::Definitions& d = obsmetrics::Defs();
   endOp(ctx, format, numReceivedPoints, err, d.ReceiverAcceptedMetricPoints,
         d.ReceiverRefusedMetricPoints, obsmetrics::AcceptedMetricPointsKey,
         obsmetrics::RefusedMetricPointsKey);
 }
-void Receiver::EndLogsOp(const Context& ctx, std::string_view format,
-                         int64_t numReceivedLogRecords, const Error& err) const {
+void Receiver::EndLogsOp(const Context& ctx, std::string_view format, int64_t numReceivedLogRecords,
+                         const Error& err) const {
   const obsmetrics::Definitions& d = obsmetrics::Defs();
   endOp(ctx, format, numReceivedLogRecords, err, d.ReceiverAcceptedLogRecords,
         d.ReceiverRefusedLogRecords, obsmetrics::AcceptedLogRecordsKey,

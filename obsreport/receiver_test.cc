@@ -23,28 +23,56 @@ TEST_F(ReceiverTest, MetricsOperation) {
   };
   const Error failed = errors::New("consumer refused");
   const Case cases[] = {
-      {"accepted", "postgresql", "", true, Error(), "receiver/postgresql/MetricsReceived",
+      {"accepted",
+       "postgresql",
+       "",
+       true,
+       Error(),
+       "receiver/postgresql/MetricsReceived",
        {{"receiver", "postgresql"}, {"transport", ""}},
        {{"format", ""}, {"accepted_metric_points", "32"}, {"refused_metric_points", "0"}}},
-      {"refused", "postgresql", "", true, failed, "receiver/postgresql/MetricsReceived",
+      {"refused",
+       "postgresql",
+       "",
+       true,
+       failed,
+       "receiver/postgresql/MetricsReceived",
        {{"receiver", "postgresql"}, {"transport", ""}},
        {{"format", ""}, {"accepted_metric_points", "0"}, {"refused_metric_points", "32"}}},
-      {"a transport and a name part", "postgresql/primary", "tcp", true, Error(),
+      {"a transport and a name part",
+       "postgresql/primary",
+       "tcp",
+       true,
+       Error(),
        "receiver/postgresql/primary/MetricsReceived",
        {{"receiver", "postgresql/primary"}, {"transport", "tcp"}},
-       {{"transport", "tcp"}, {"format", ""}, {"accepted_metric_points", "32"},
+       {{"transport", "tcp"},
+        {"format", ""},
+        {"accepted_metric_points", "32"},
         {"refused_metric_points", "0"}}},
-      {"a span that does not record", "postgresql", "tcp", false, failed, "",
-       {{"receiver", "postgresql"}, {"transport", "tcp"}}, {}},
-      {"a tag value the stats layer refuses", "postgresql/tab\there", "", true, Error(),
-       "receiver/postgresql/tab\there/MetricsReceived", {},
+      {"a span that does not record",
+       "postgresql",
+       "tcp",
+       false,
+       failed,
+       "",
+       {{"receiver", "postgresql"}, {"transport", "tcp"}},
+       {}},
+      {"a tag value the stats layer refuses",
+       "postgresql/tab\there",
+       "",
+       true,
+       Error(),
+       "receiver/postgresql/tab\there/MetricsReceived",
+       {},
        {{"format", ""}, {"accepted_metric_points", "32"}, {"refused_metric_points", "0"}}},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     size_t rowsBefore = sink_->Rows().size(), spansBefore = provider_->Spans().size();
-    Receiver obs = NewReceiver(
-        {.ReceiverID = ID(tc.id), .Transport = tc.transport, .ReceiverCreateSettings = Settings(tc.recording)});
+    Receiver obs = NewReceiver({.ReceiverID = ID(tc.id),
+                                .Transport = tc.transport,
+                                .ReceiverCreateSettings = Settings(tc.recording)});
     Context ctx = obs.StartMetricsOp(Background());
     obs.EndMetricsOp(ctx, "", 32, tc.err);
 
@@ -102,7 +130,8 @@ TEST_F(ReceiverTest, EverySignal) {
     EXPECT_EQ(rows[before + 1].Value, 7);
     const tracetest::SpanRecord span = provider_->Spans().back();
     EXPECT_EQ(span.Name, tc.wantSpan);
-    EXPECT_EQ(TextsOf(span.Attributes), (Pairs{{"format", "json"}, {tc.accepted, "0"}, {tc.refused, "7"}}));
+    EXPECT_EQ(TextsOf(span.Attributes),
+              (Pairs{{"format", "json"}, {tc.accepted, "0"}, {tc.refused, "7"}}));
   }
 }
 

@@ -12,7 +12,8 @@ class StubHost final : public component::Host {
       const override {
     return {};
   }
-  std::shared_ptr<component::Factory> GetFactory(component::Kind, const config::Type&) const override {
+  std::shared_ptr<component::Factory> GetFactory(component::Kind,
+                                                 const config::Type&) const override {
     return nullptr;
   }
   void ReportFatalError(const Error&) override {}

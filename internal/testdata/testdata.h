@@ -39,7 +39,8 @@ inline constexpr pdata::Timestamp TestSpanStartTimestamp =
     pdata::NewTimestampFromTime(TestSpanStartTime);
 inline constexpr pdata::Timestamp TestSpanEventTimestamp =
     pdata::NewTimestampFromTime(TestSpanEventTime);
-inline constexpr pdata::Timestamp TestSpanEndTimestamp = pdata::NewTimestampFromTime(TestSpanEndTime);
+inline constexpr pdata::Timestamp TestSpanEndTimestamp =
+    pdata::NewTimestampFromTime(TestSpanEndTime);
 
 // Each a new detached map with one string entry.
 pdata::AttributeMap resourceAttributes1();  // "resource-attr" = "resource-attr-val-1"

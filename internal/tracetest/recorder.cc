@@ -1,6 +1,5 @@
 #include "internal/tracetest/recorder.h"
 
-
 #include "trace/context.h"
 
 namespace ambrel::tracetest {
@@ -9,7 +8,8 @@ namespace {
 template <class ID>
 ID IDOf(uint64_t n) {
   ID id;
-  for (size_t i = 0; i < 8; ++i) id.bytes[id.bytes.size() - 1 - i] = static_cast<uint8_t>(n >> (8 * i));
+  for (size_t i = 0; i < 8; ++i)
+    id.bytes[id.bytes.size() - 1 - i] = static_cast<uint8_t>(n >> (8 * i));
   return id;
 }
 

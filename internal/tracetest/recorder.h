@@ -35,8 +35,8 @@ struct SpanRecord {
 class RecordingTracerProvider final : public trace::TracerProvider,
                                       public std::enable_shared_from_this<RecordingTracerProvider> {
  public:
-  std::shared_ptr<trace::Tracer> Tracer(std::string_view name,
-                                        std::span<const trace::TracerOption> options) const override;
+  std::shared_ptr<trace::Tracer> Tracer(
+      std::string_view name, std::span<const trace::TracerOption> options) const override;
 
   // Every span opened so far, in the order they were opened.
   std::vector<SpanRecord> Spans() const;

@@ -23,8 +23,9 @@ TEST(TagKeyTest, Names) {
     bool valid;
   };
   const Case cases[] = {
-      {"receiver", true},         {std::string(255, 'k'), true}, {"", false},
-      {std::string(256, 'k'), false}, {"tab\there", false},       {"caf\xc3\xa9", false},
+      {"receiver", true},   {std::string(255, 'k'), true},
+      {"", false},          {std::string(256, 'k'), false},
+      {"tab\there", false}, {"caf\xc3\xa9", false},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);

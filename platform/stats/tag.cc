@@ -25,8 +25,9 @@ const ContextKey<TagMap> kTagMapKey{"stats.tags"};
 // The first tag whose key name is not below `key`'s.
 template <class Tags>
 auto LowerBound(Tags& tags, const TagKey& key) {
-  return std::lower_bound(tags.begin(), tags.end(), key.Name(),
-                          [](const Tag& t, const std::string& name) { return t.Key.Name() < name; });
+  return std::lower_bound(
+      tags.begin(), tags.end(), key.Name(),
+      [](const Tag& t, const std::string& name) { return t.Key.Name() < name; });
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class factory final : public component::ReceiverFactory {
       const Context& ctx, component::ReceiverCreateSettings set,
       std::shared_ptr<config::Receiver> cfg,
       std::shared_ptr<consumer::Logs> nextConsumer) const override {
-    return Create(createLogsReceiver_, ctx, std::move(set), std::move(cfg), std::move(nextConsumer));
+    return Create(createLogsReceiver_, ctx, std::move(set), std::move(cfg),
+                  std::move(nextConsumer));
   }
 
   Result<std::shared_ptr<component::MetricsReceiver>> CreateMetricsReceiver(

@@ -20,14 +20,14 @@ using CreateDefaultConfig = std::function<std::shared_ptr<config::Receiver>()>;
 // Creators of the receivers of one signal. The factory hands them its four
 // arguments unchanged, a null next consumer included.
 using CreateTracesReceiver = std::function<Result<std::shared_ptr<component::TracesReceiver>>(
-    const Context& ctx, component::ReceiverCreateSettings set, std::shared_ptr<config::Receiver> cfg,
-    std::shared_ptr<consumer::Traces> nextConsumer)>;
+    const Context& ctx, component::ReceiverCreateSettings set,
+    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Traces> nextConsumer)>;
 using CreateMetricsReceiver = std::function<Result<std::shared_ptr<component::MetricsReceiver>>(
-    const Context& ctx, component::ReceiverCreateSettings set, std::shared_ptr<config::Receiver> cfg,
-    std::shared_ptr<consumer::Metrics> nextConsumer)>;
+    const Context& ctx, component::ReceiverCreateSettings set,
+    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Metrics> nextConsumer)>;
 using CreateLogsReceiver = std::function<Result<std::shared_ptr<component::LogsReceiver>>(
-    const Context& ctx, component::ReceiverCreateSettings set, std::shared_ptr<config::Receiver> cfg,
-    std::shared_ptr<consumer::Logs> nextConsumer)>;
+    const Context& ctx, component::ReceiverCreateSettings set,
+    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Logs> nextConsumer)>;
 
 class factory;
 

@@ -39,8 +39,8 @@ TEST(NextTickAfterTest, FirstGridPointAfterNow) {
 // The times at which a task takes its ticks when its cycles last `cycles`:
 // a tick is taken at its deadline, or at once when the cycle before ended
 // after it.
-std::vector<std::chrono::nanoseconds> TickTimes(std::chrono::nanoseconds p,
-                                                const std::vector<std::chrono::nanoseconds>& cycles) {
+std::vector<std::chrono::nanoseconds> TickTimes(
+    std::chrono::nanoseconds p, const std::vector<std::chrono::nanoseconds>& cycles) {
   const Clock::time_point t0{};
   Clock::time_point now = t0, deadline = nextTickAfter(t0, p, t0);
   std::vector<std::chrono::nanoseconds> out;
@@ -74,7 +74,8 @@ TEST(NextTickAfterTest, OverrunGivesOneImmediateTickAndKeepsTheGrid) {
 TEST(GridTickerTest, StopEndsTheWait) {
   GridTicker ticker(1h);
   std::stop_source stop;
-  std::future<bool> got = std::async(std::launch::async, [&] { return ticker.WaitForTick(stop.get_token()); });
+  std::future<bool> got =
+      std::async(std::launch::async, [&] { return ticker.WaitForTick(stop.get_token()); });
   stop.request_stop();
   ASSERT_EQ(got.wait_for(10s), std::future_status::ready) << "guard only";
   EXPECT_FALSE(got.get());

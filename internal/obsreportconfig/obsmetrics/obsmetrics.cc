@@ -23,8 +23,9 @@ Definitions Define() {
   d.TagKeyExporter = Key(ExporterKey);
   d.ExporterSentSpans =
       Measure(ExporterPrefix, "sent_spans", "Number of spans successfully sent to destination.");
-  d.ExporterFailedToSendSpans = Measure(ExporterPrefix, "send_failed_spans",
-                                        "Number of spans in failed attempts to send to destination.");
+  d.ExporterFailedToSendSpans =
+      Measure(ExporterPrefix, "send_failed_spans",
+              "Number of spans in failed attempts to send to destination.");
   d.ExporterSentMetricPoints = Measure(ExporterPrefix, "sent_metric_points",
                                        "Number of metric points successfully sent to destination.");
   d.ExporterFailedToSendMetricPoints =
@@ -45,9 +46,9 @@ Definitions Define() {
               "Number of spans that were rejected by the next component in the pipeline.");
   d.ProcessorDroppedSpans =
       Measure(ProcessorPrefix, "dropped_spans", "Number of spans that were dropped.");
-  d.ProcessorAcceptedMetricPoints =
-      Measure(ProcessorPrefix, AcceptedMetricPointsKey,
-              "Number of metric points successfully pushed into the next component in the pipeline.");
+  d.ProcessorAcceptedMetricPoints = Measure(
+      ProcessorPrefix, AcceptedMetricPointsKey,
+      "Number of metric points successfully pushed into the next component in the pipeline.");
   d.ProcessorRefusedMetricPoints =
       Measure(ProcessorPrefix, RefusedMetricPointsKey,
               "Number of metric points that were rejected by the next component in the pipeline.");
@@ -74,15 +75,16 @@ Definitions Define() {
   d.ReceiverRefusedMetricPoints =
       Measure(ReceiverPrefix, RefusedMetricPointsKey,
               "Number of metric points that could not be pushed into the pipeline.");
-  d.ReceiverAcceptedLogRecords = Measure(ReceiverPrefix, AcceptedLogRecordsKey,
-                                         "Number of log records successfully pushed into the pipeline.");
+  d.ReceiverAcceptedLogRecords =
+      Measure(ReceiverPrefix, AcceptedLogRecordsKey,
+              "Number of log records successfully pushed into the pipeline.");
   d.ReceiverRefusedLogRecords =
       Measure(ReceiverPrefix, RefusedLogRecordsKey,
               "Number of log records that could not be pushed into the pipeline.");
 
   d.TagKeyScraper = Key(ScraperKey);
-  d.ScraperScrapedMetricPoints =
-      Measure(ScraperPrefix, ScrapedMetricPointsKey, "Number of metric points successfully scraped.");
+  d.ScraperScrapedMetricPoints = Measure(ScraperPrefix, ScrapedMetricPointsKey,
+                                         "Number of metric points successfully scraped.");
   d.ScraperErroredMetricPoints = Measure(ScraperPrefix, ErroredMetricPointsKey,
                                          "Number of metric points that were unable to be scraped.");
   return d;
