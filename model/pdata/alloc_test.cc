@@ -11,6 +11,7 @@
 
 #include "model/pdata/attribute_map.h"
 #include "model/pdata/attribute_value.h"
+#include "model/pdata/metrics.h"
 
 namespace {
 bool counting = false;
@@ -68,6 +69,37 @@ TEST(AllocationTest, ListsAndAttributes) {
   EXPECT_EQ(Allocations([&] { empty.EnsureCapacity(100); }), 1);
   EXPECT_EQ(Allocations([&] { map.EnsureCapacity(8); }), 1);
   EXPECT_EQ(Allocations([&] { map.InsertString("k2", "short"); }), 0);
+}
+
+TEST(AllocationTest, CountsAndTreeAccessors) {
+  const Metrics md = NewMetrics();
+  const MetricSlice metrics =
+      md.ResourceMetrics().AppendEmpty().InstrumentationLibraryMetrics().AppendEmpty().Metrics();
+  for (int m = 0; m < 3; ++m) {
+    const Metric metric = metrics.AppendEmpty();
+    metric.SetDataType(m == 2 ? MetricDataTypeSummary : MetricDataTypeSum);
+    if (m == 2) continue;
+    for (int p = 0; p < 4; ++p) {
+      const NumberDataPoint point = metric.Sum().DataPoints().AppendEmpty();
+      point.SetIntVal(p);
+      point.Attributes().InsertString("db", "x");
+    }
+  }
+  const Metrics target = NewMetrics();
+
+  EXPECT_EQ(Allocations([&] {
+              EXPECT_EQ(md.MetricCount(), 3);
+              EXPECT_EQ(md.DataPointCount(), 8);
+              const Metric m =
+                  md.ResourceMetrics().At(0).InstrumentationLibraryMetrics().At(0).Metrics().At(1);
+              EXPECT_EQ(m.DataType(), MetricDataTypeSum);
+              EXPECT_EQ(m.Sum().DataPoints().At(3).IntVal(), 3);
+              EXPECT_EQ(m.Sum().DataPoints().At(3).Attributes().Get("db").first.StringVal(), "x");
+              EXPECT_EQ(m.Name().size(), 0u);
+              md.ResourceMetrics().MoveAndAppendTo(target.ResourceMetrics());
+            }),
+            0);
+  EXPECT_EQ(target.DataPointCount(), 8);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/pdata/attribute_map.h"
+#include "model/pdata/internal/names.h"
 #include "platform/text/base64.h"
 #include "platform/text/floats.h"
 #include "platform/text/numbers.h"
@@ -121,8 +122,7 @@ bool EqualValues(const v1::AnyValue& a, const v1::AnyValue& b) {
 std::string String(AttributeValueType t) {
   static constexpr std::string_view kNames[] = {"EMPTY", "STRING", "INT",   "DOUBLE",
                                                 "BOOL",  "MAP",    "ARRAY", "BYTES"};
-  if (t < 0 || static_cast<size_t>(t) >= std::size(kNames)) return "";
-  return std::string(kNames[t]);
+  return internal::NameOf(kNames, t);
 }
 
 std::ostream& operator<<(std::ostream& os, AttributeValueType t) { return os << String(t); }

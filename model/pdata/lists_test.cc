@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/pdata/attribute_value.h"
+#include "model/pdata/number_data_point.h"
 
 namespace ambrel::pdata {
 namespace {
@@ -80,7 +81,29 @@ class ListTest : public ::testing::Test {
   std::vector<std::unique_ptr<typename Traits::Field>> fields_;
 };
 
-using Families = ::testing::Types<ItemPtrFamily, ItemValueFamily, AttributeValueFamily>;
+struct NumberDataPointFamily {
+  using Field = std::vector<std::unique_ptr<proto::metrics::v1::NumberDataPoint>>;
+  using List = NumberDataPointSlice;
+  static void Label(NumberDataPoint e, int v) { e.SetIntVal(v); }
+  static int LabelOf(NumberDataPoint e) { return static_cast<int>(e.IntVal()); }
+  static bool IsZero(NumberDataPoint e) {
+    return protort::IsZero(*e.orig) && e.orig->Attributes.capacity() == 0 &&
+           e.orig->Exemplars.capacity() == 0;
+  }
+};
+
+struct ExemplarFamily {
+  using Field = std::vector<proto::metrics::v1::Exemplar>;
+  using List = ExemplarSlice;
+  static void Label(Exemplar e, int v) { e.SetIntVal(v); }
+  static int LabelOf(Exemplar e) { return static_cast<int>(e.IntVal()); }
+  static bool IsZero(Exemplar e) {
+    return protort::IsZero(*e.orig) && e.orig->FilteredAttributes.capacity() == 0;
+  }
+};
+
+using Families = ::testing::Types<ItemPtrFamily, ItemValueFamily, AttributeValueFamily,
+                                  NumberDataPointFamily, ExemplarFamily>;
 TYPED_TEST_SUITE(ListTest, Families);
 
 TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
@@ -254,7 +277,7 @@ TYPED_TEST(ListTest, HandlesAreEqualByIdentity) {
 // Element handles of pointer lists follow their records.
 template <class Traits>
 class PtrListTest : public ListTest<Traits> {};
-using PtrFamilies = ::testing::Types<ItemPtrFamily>;
+using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily>;
 TYPED_TEST_SUITE(PtrListTest, PtrFamilies);
 
 TYPED_TEST(PtrListTest, MovedElementsKeepTheirRecords) {

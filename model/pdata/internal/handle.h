@@ -61,6 +61,36 @@ class Owned {
   std::shared_ptr<const void> owner_;
 };
 
+// The base of a batch root Self (Metrics, Traces, Logs) over its top-level
+// record Rec, which it owns through a shared reference: copies of a root
+// share the batch, and roots compare and hash by the record they refer to. A
+// default root holds no record and supports only copying, storing and
+// comparing.
+template <class Self, class Rec>
+class RootBase {
+ public:
+  using RecordType = Rec;
+
+  RootBase() = default;
+  explicit RootBase(std::shared_ptr<Rec> o) noexcept : orig(std::move(o)) {}
+
+  std::shared_ptr<Rec> orig;
+
+  friend bool operator==(const Self& a, const Self& b) noexcept { return a.orig == b.orig; }
+
+ protected:
+  Rec& Ref() const {
+    AMBREL_CHECK(orig != nullptr, "pdata: operation on a batch root that holds no batch");
+    return *orig;
+  }
+};
+
+template <class R>
+concept Root = requires {
+  typename R::RecordType;
+}
+&&std::derived_from<R, RootBase<R, typename R::RecordType>>;
+
 // True for the handle types of the data model.
 template <class H>
 concept Handle = requires {
@@ -105,6 +135,12 @@ template <class H>
 requires ambrel::pdata::internal::Handle<H>
 struct std::hash<H> {
   size_t operator()(const H& h) const noexcept { return std::hash<const void*>{}(h.orig); }
+};
+
+template <class R>
+requires ambrel::pdata::internal::Root<R>
+struct std::hash<R> {
+  size_t operator()(const R& r) const noexcept { return std::hash<const void*>{}(r.orig.get()); }
 };
 
 #endif  // AMBREL_MODEL_PDATA_INTERNAL_HANDLE_H_

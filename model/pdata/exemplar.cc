@@ -1,0 +1,14 @@
+#include "model/pdata/exemplar.h"
+
+namespace ambrel::pdata {
+
+void Exemplar::CopyTo(Exemplar dest) const {
+  if (&Ref() == &dest.Ref()) return;
+  dest.SetTimestamp(Timestamp());
+  CopyValueTo(dest);
+  FilteredAttributes().CopyTo(dest.FilteredAttributes());
+  dest.SetTraceID(TraceID());
+  dest.SetSpanID(SpanID());
+}
+
+}  // namespace ambrel::pdata

@@ -1,0 +1,48 @@
+// Exemplar: the handle over one exemplar record inside the exemplar list of
+// a number, histogram or exponential-histogram point (a value list, so the
+// handle views a slot of the list's storage).
+#ifndef AMBREL_MODEL_PDATA_EXEMPLAR_H_
+#define AMBREL_MODEL_PDATA_EXEMPLAR_H_
+
+#include <cstdint>
+
+#include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/pdata/attribute_map.h"
+#include "model/pdata/data_point_values.h"
+#include "model/pdata/internal/handle.h"
+#include "model/pdata/internal/lists.h"
+#include "model/pdata/internal/points.h"
+#include "model/pdata/spanid.h"
+#include "model/pdata/timestamp.h"
+#include "model/pdata/traceid.h"
+
+namespace ambrel::pdata {
+
+class Exemplar : public internal::HandleBase<Exemplar, proto::metrics::v1::Exemplar>,
+                 public internal::NumberValue<Exemplar, proto::metrics::v1::Exemplar_AsDouble,
+                                              proto::metrics::v1::Exemplar_AsInt> {
+ public:
+  using HandleBase::HandleBase;
+
+  pdata::Timestamp Timestamp() const { return pdata::Timestamp(Ref().TimeUnixNano); }
+  void SetTimestamp(pdata::Timestamp v) const { Ref().TimeUnixNano = static_cast<uint64_t>(v); }
+
+  AttributeMap FilteredAttributes() const { return AttributeMap(&Ref().FilteredAttributes); }
+
+  // Identifiers are plain values, copied in and out.
+  pdata::TraceID TraceID() const { return pdata::TraceID{Ref().TraceId}; }
+  void SetTraceID(pdata::TraceID v) const { Ref().TraceId = v.orig; }
+  pdata::SpanID SpanID() const { return pdata::SpanID{Ref().SpanId}; }
+  void SetSpanID(pdata::SpanID v) const { Ref().SpanId = v.orig; }
+
+  void MoveTo(Exemplar dest) const { internal::MoveRecord(Ref(), dest.Ref()); }
+  // Time, value (a source without one leaves dest's), filtered attributes,
+  // trace identifier, span identifier.
+  void CopyTo(Exemplar dest) const;
+};
+
+using ExemplarSlice = internal::ValueSlice<proto::metrics::v1::Exemplar, Exemplar>;
+
+}  // namespace ambrel::pdata
+
+#endif  // AMBREL_MODEL_PDATA_EXEMPLAR_H_
