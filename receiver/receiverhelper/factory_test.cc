@@ -4,6 +4,7 @@
 
 #include "component/componenterror/componenterror.h"
 #include "component/componenttest/nop.h"
+#include "consumer/consumertest/nop.h"
 
 namespace ambrel::receiverhelper {
 namespace {
@@ -55,12 +56,13 @@ TEST(FactoryTest, CreatorsBySignal) {
     const char* name;
     std::vector<FactoryOption> options;
     int wantCreator;  // 0: metrics not supported
+    std::shared_ptr<consumer::Metrics> next;
   };
   const Case cases[] = {
-      {"no options", {}, 0},
-      {"metrics", {WithMetrics(creator(1))}, 1},
-      {"the later option wins", {WithMetrics(creator(1)), WithMetrics(creator(2))}, 2},
-      {"an empty creator", {WithMetrics(creator(1)), WithMetrics(nullptr)}, 0},
+      {"no options", {}, 0, consumertest::NewNop()},
+      {"metrics", {WithMetrics(creator(1))}, 1, consumertest::NewNop()},
+      {"the later option wins", {WithMetrics(creator(1)), WithMetrics(creator(2))}, 2, nullptr},
+      {"an empty creator", {WithMetrics(creator(1)), WithMetrics(nullptr)}, 0, nullptr},
   };
   const Context ctx = Background().WithValue(kKey, 42);
   component::ReceiverCreateSettings set = componenttest::NewNopReceiverCreateSettings();
@@ -78,7 +80,7 @@ TEST(FactoryTest, CreatorsBySignal) {
     EXPECT_EQ(logs, nullptr);
     EXPECT_EQ(logsErr, componenterror::ErrDataTypeIsNotSupported());
 
-    auto [metrics, metricsErr] = f->CreateMetricsReceiver(ctx, set, cfg, nullptr);
+    auto [metrics, metricsErr] = f->CreateMetricsReceiver(ctx, set, cfg, tc.next);
     if (tc.wantCreator == 0) {
       EXPECT_EQ(metrics, nullptr);
       EXPECT_EQ(metricsErr, componenterror::ErrDataTypeIsNotSupported());
@@ -93,7 +95,7 @@ TEST(FactoryTest, CreatorsBySignal) {
     EXPECT_EQ(*calls[0].ctxValue, 42);
     EXPECT_EQ(calls[0].command, "factory_test");
     EXPECT_EQ(calls[0].cfg, cfg) << "the record itself, not a copy";
-    EXPECT_EQ(calls[0].next, nullptr) << "a missing consumer is the creator's to refuse";
+    EXPECT_EQ(calls[0].next, tc.next) << "also a missing one: the creator refuses it";
   }
 }
 
