@@ -34,16 +34,10 @@ class ManualTickSource final : public TickSource {
     cv_.notify_all();
   }
 
-  // Fires and waits until the task has run that cycle and waits again; false
-  // when the guard passed first.
+  // Fires, then waits until the task has run every fired cycle and waits for
+  // the next tick; false when the guard passed first.
   bool Tick() {
     Fire();
-    return WaitUntilIdle();
-  }
-
-  // Waits until the task has run every fired cycle and waits for the next
-  // tick; false when the guard passed first.
-  bool WaitUntilIdle() {
     std::unique_lock lock(mu_);
     return cv_.wait_for(lock, kGuard, [&] { return waits_ > fired_; });
   }

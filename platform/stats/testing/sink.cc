@@ -3,14 +3,11 @@
 namespace ambrel::stats::testing {
 
 void TestSink::Record(const TagMap& tags, std::span<const Measurement> measurements) {
-  {
-    std::lock_guard lock(mu_);
-    for (const Measurement& m : measurements) {
-      rows_.push_back(Row{m.Measure.Name(), m.Value, tags, calls_});
-    }
-    ++calls_;
+  std::lock_guard lock(mu_);
+  for (const Measurement& m : measurements) {
+    rows_.push_back(Row{m.Measure.Name(), m.Value, tags, calls_});
   }
-  cv_.notify_all();
+  ++calls_;
 }
 
 std::vector<Row> TestSink::Rows() const {
@@ -25,11 +22,6 @@ std::vector<Row> TestSink::RowsOf(std::string_view name) const {
     if (r.Measure == name) out.push_back(r);
   }
   return out;
-}
-
-bool TestSink::WaitForRows(size_t n, std::chrono::nanoseconds guard) const {
-  std::unique_lock lock(mu_);
-  return cv_.wait_for(lock, guard, [&] { return rows_.size() >= n; });
 }
 
 }  // namespace ambrel::stats::testing

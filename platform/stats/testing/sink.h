@@ -7,8 +7,6 @@
 #ifndef AMBREL_PLATFORM_STATS_TESTING_SINK_H_
 #define AMBREL_PLATFORM_STATS_TESTING_SINK_H_
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,13 +34,8 @@ class TestSink final : public Sink {
   // The rows of measure `name`, in order.
   std::vector<Row> RowsOf(std::string_view name) const;
 
-  // Waits until at least `n` rows are recorded or `guard` has passed; true
-  // when they are. The guard only bounds a failing test.
-  bool WaitForRows(size_t n, std::chrono::nanoseconds guard) const;
-
  private:
   mutable std::mutex mu_;
-  mutable std::condition_variable cv_;
   std::vector<Row> rows_;
   size_t calls_ = 0;
 };
