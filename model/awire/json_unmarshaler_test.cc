@@ -176,52 +176,48 @@ TEST(JSONUnmarshalerTest, ReadsALogDocument) {
 }
 
 TEST(JSONUnmarshalerTest, TraceAndLogFailures) {
+  // A document with one span or one log record holding these members.
+  const auto span = [](std::string_view members) {
+    return R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{)" +
+           std::string(members) + "}]}]}]}";
+  };
+  const auto log = [](std::string_view members) {
+    return R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{)" +
+           std::string(members) + "}]}]}]}";
+  };
   struct Case {
     const char* name;
     bool logs;
-    std::string_view doc;
+    std::string doc;
     std::string want;
   };
   const Case cases[] = {
       {"capitalised top-level key", false, R"({"ResourceSpans":[]})",
        R"(unknown field "ResourceSpans" in v1.TracesData)"},
-      {"unknown span field", false,
-       R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"name":"s","bogus":1}]}]}]})",
+      {"unknown span field", false, span(R"("name":"s","bogus":1)"),
        R"(unknown field "bogus" in v1.Span)"},
-      {"a key the status does not define", false,
-       R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"status":{"deprecatedCode":1}}]}]}]})",
+      {"a key the status does not define", false, span(R"("status":{"deprecatedCode":1})"),
        R"(unknown field "deprecatedCode" in v1.Status)"},
-      {"kind by a quoted number", false,
-       R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"kind":"2"}]}]}]})",
+      {"kind by a quoted number", false, span(R"("kind":"2")"),
        R"(unknown value "2" for enum ambrel.proto.trace.v1.Span_SpanKind)"},
-      {"short trace identifier", false,
-       R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"traceId":"0102"}]}]}]})",
-       "invalid length for ID"},
-      {"null span identifier", false,
-       R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"spanId":null}]}]}]})",
-       "invalid length for ID"},
-      {"unknown log record field", true,
-       R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{"Name":"x"}]}]}]})",
+      {"short trace identifier", false, span(R"("traceId":"0102")"), "invalid length for ID"},
+      {"null span identifier", false, span(R"("spanId":null)"), "invalid length for ID"},
+      {"unknown log record field", true, log(R"("Name":"x")"),
        R"(unknown field "Name" in v1.LogRecord)"},
-      {"severity by short name", true,
-       R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{"severityNumber":"WARN"}]}]}]})",
+      {"severity by short name", true, log(R"("severityNumber":"WARN")"),
        R"(unknown value "WARN" for enum ambrel.proto.logs.v1.SeverityNumber)"},
-      {"long span identifier", true,
-       R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{"spanId":"010203040506070809"}]}]}]})",
+      {"long span identifier", true, log(R"("spanId":"010203040506070809")"),
        "invalid length for ID"},
   };
   const auto reader = newJSONUnmarshaler();
+  // The error of a failed read, whose root must hold no record.
+  const auto failure = [](auto result) {
+    EXPECT_EQ(result.value.orig, nullptr);
+    return result.err;
+  };
   for (const Case& c : cases) {
-    Error err;
-    if (c.logs) {
-      auto [ld, e] = reader->UnmarshalLogs(c.doc);
-      EXPECT_EQ(ld, pdata::Logs()) << c.name;
-      err = e;
-    } else {
-      auto [td, e] = reader->UnmarshalTraces(c.doc);
-      EXPECT_EQ(td, pdata::Traces()) << c.name;
-      err = e;
-    }
+    const Error err =
+        c.logs ? failure(reader->UnmarshalLogs(c.doc)) : failure(reader->UnmarshalTraces(c.doc));
     EXPECT_EQ(err.message(), c.want) << c.name;
   }
 
