@@ -134,8 +134,7 @@ void MetricsBuilder::RecordPostgresqlRollbacksDataPoint(pdata::Timestamp ts, int
 
 void MetricsBuilder::RecordPostgresqlRowsDataPoint(pdata::Timestamp ts, int64_t value,
                                                    std::string_view database,
-                                                   std::string_view table,
-                                                   std::string_view state) {
+                                                   std::string_view table, std::string_view state) {
   record<metricIndex("postgresql.rows")>(ts, value, database, table, state);
 }
 

@@ -68,10 +68,10 @@ TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
   Target target;
   pdata::MetricSlice list = target.list;
   all.Emit(list);
-  EXPECT_THAT(names(list), ElementsAre("postgresql.backends", "postgresql.blocks_read",
-                                       "postgresql.commits", "postgresql.db_size",
-                                       "postgresql.operations", "postgresql.rollbacks",
-                                       "postgresql.rows"));
+  EXPECT_THAT(names(list),
+              ElementsAre("postgresql.backends", "postgresql.blocks_read", "postgresql.commits",
+                          "postgresql.db_size", "postgresql.operations", "postgresql.rollbacks",
+                          "postgresql.rows"));
   all.Emit(list);  // nothing recorded since
   EXPECT_EQ(list.Len(), 7);
 
@@ -87,8 +87,7 @@ TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
   pdata::MetricSlice other = otherTarget.list;
   other.AppendEmpty().SetName("already there");
   some.Emit(other);
-  EXPECT_THAT(names(other),
-              ElementsAre("already there", "postgresql.backends", "postgresql.rows"));
+  EXPECT_THAT(names(other), ElementsAre("already there", "postgresql.backends", "postgresql.rows"));
   EXPECT_EQ(other.At(2).Sum().DataPoints().Len(), 1);
 
   MetricsSettings none;
@@ -110,31 +109,50 @@ TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes
     Attributes attributes;
   };
   const Case cases[] = {
-      {"postgresql.backends", "The number of backends.", "1", false,
+      {"postgresql.backends",
+       "The number of backends.",
+       "1",
+       false,
        [](MetricsBuilder& mb, int64_t v) { mb.RecordPostgresqlBackendsDataPoint(kTs, v, "vorn"); },
        {{"database", "vorn"}}},
-      {"postgresql.blocks_read", "The number of blocks read.", "1", true,
+      {"postgresql.blocks_read",
+       "The number of blocks read.",
+       "1",
+       true,
        [](MetricsBuilder& mb, int64_t v) {
          mb.RecordPostgresqlBlocksReadDataPoint(kTs, v, "vorn", "public.t", "idx_hit");
        },
        {{"database", "vorn"}, {"table", "public.t"}, {"source", "idx_hit"}}},
-      {"postgresql.commits", "The number of commits.", "1", true,
+      {"postgresql.commits",
+       "The number of commits.",
+       "1",
+       true,
        [](MetricsBuilder& mb, int64_t v) { mb.RecordPostgresqlCommitsDataPoint(kTs, v, "vorn"); },
        {{"database", "vorn"}}},
-      {"postgresql.db_size", "The database disk usage.", "By", false,
+      {"postgresql.db_size",
+       "The database disk usage.",
+       "By",
+       false,
        [](MetricsBuilder& mb, int64_t v) { mb.RecordPostgresqlDbSizeDataPoint(kTs, v, "vorn"); },
        {{"database", "vorn"}}},
-      {"postgresql.operations", "The number of db row operations.", "1", true,
+      {"postgresql.operations",
+       "The number of db row operations.",
+       "1",
+       true,
        [](MetricsBuilder& mb, int64_t v) {
          mb.RecordPostgresqlOperationsDataPoint(kTs, v, "vorn", "public.t", "hot_upd");
        },
        {{"database", "vorn"}, {"table", "public.t"}, {"operation", "hot_upd"}}},
-      {"postgresql.rollbacks", "The number of rollbacks.", "1", true,
-       [](MetricsBuilder& mb, int64_t v) {
-         mb.RecordPostgresqlRollbacksDataPoint(kTs, v, "vorn");
-       },
+      {"postgresql.rollbacks",
+       "The number of rollbacks.",
+       "1",
+       true,
+       [](MetricsBuilder& mb, int64_t v) { mb.RecordPostgresqlRollbacksDataPoint(kTs, v, "vorn"); },
        {{"database", "vorn"}}},
-      {"postgresql.rows", "The number of rows in the database.", "1", false,
+      {"postgresql.rows",
+       "The number of rows in the database.",
+       "1",
+       false,
        [](MetricsBuilder& mb, int64_t v) {
          mb.RecordPostgresqlRowsDataPoint(kTs, v, "vorn", "public.t", "dead");
        },
