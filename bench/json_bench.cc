@@ -8,44 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/metrics_document.h"
 #include "platform/json/reader.h"
 #include "platform/json/validate.h"
-#include "platform/text/numbers.h"
 
 namespace ambrel::json {
 namespace {
 
-// A metrics document in the usual shape: resources with attributes, metrics with
-// number data points carrying integer and float values and attributes.
+// About 1 MB.
 const std::string& Document() {
-  static const std::string doc = [] {
-    std::string s = R"({"resourceMetrics":[)";
-    for (int r = 0; s.size() < (1 << 20); ++r) {
-      if (r > 0) s += ',';
-      s +=
-          R"({"resource":{"attributes":[{"key":"postgresql.database.name","value":{"stringValue":"db)";
-      text::AppendInt(s, r);
-      s +=
-          R"("}}]},"instrumentationLibraryMetrics":[{"instrumentationLibrary":{"name":"ambreld/postgresql"},"metrics":[)";
-      for (int m = 0; m < 8; ++m) {
-        if (m > 0) s += ',';
-        s +=
-            R"({"name":"postgresql.blocks_read","description":"The number of blocks read.","unit":"1","sum":{"aggregationTemporality":"AGGREGATION_TEMPORALITY_CUMULATIVE","isMonotonic":true,"dataPoints":[)";
-        for (int p = 0; p < 4; ++p) {
-          if (p > 0) s += ',';
-          s +=
-              R"({"attributes":[{"key":"source","value":{"stringValue":"heap_read"}},{"key":"table","value":{"stringValue":"public.table\u00e9"}}],"startTimeUnixNano":"1640995200000000000","timeUnixNano":1640995210000000000,)";
-          s += p % 2 == 0 ? R"("asInt":")" : R"("asDouble":)";
-          text::AppendInt(s, r * 1000 + m * 10 + p);
-          s += p % 2 == 0 ? R"("})" : ".25e-3}";
-        }
-        s += "]}}";
-      }
-      s += "]}]}";
-    }
-    s += "]}";
-    return s;
-  }();
+  static const std::string doc = bench::MetricsDocument(4096, 8, 4);
   return doc;
 }
 

@@ -13,6 +13,8 @@ packages=(
   libpq-dev zlib1g-dev libssl-dev
   # test-only: descriptor oracle, PostgreSQL server for the SQL tests, sanitizer runtimes
   libprotobuf-dev postgresql-15 clang-14 libclang-rt-14-dev
+  # benchmark-only: generated code of the same schemas, the codec benchmark's reference
+  protobuf-compiler
 )
 
 missing=()

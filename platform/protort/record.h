@@ -6,9 +6,19 @@
 // operations; the schema package's .cc file defines them with
 // PROTORT_RECORD_IMPL(T, info), where `info` is the record's RecordInfo.
 // After all records of a header, the package defines each T::ProtoFields()
-// (see fields.h). Operations that every record gains later (the binary
-// codec's Size, Marshal, MarshalToSizedBuffer, Unmarshal and the XXX_Marshal,
-// XXX_Size, XXX_Unmarshal glue) belong in these two macros too.
+// (see fields.h).
+//
+// The binary codec's operations (codec_writer.h, codec_reader.h):
+//   Size()                   the exact length of the encoding
+//   Marshal()                a new buffer of exactly Size() bytes with the encoding
+//   MarshalTo(buf)           the encoding in the first Size() bytes of buf
+//   MarshalToSizedBuffer(buf) the encoding in the last Size() bytes of buf,
+//                            the bytes in front untouched
+//   Unmarshal(data)          decodes data into the record, over what it holds
+//   XXX_Size, XXX_Marshal(b, deterministic), XXX_Unmarshal: the same for the
+//                            runtime; XXX_Marshal appends the encoding to b
+// A buffer shorter than Size() is a precondition violation. The writers
+// cannot fail otherwise; their error results stay for the contract's sake.
 //
 // Records are move-only, with noexcept moves, so that lists of records move
 // their elements (and handles onto them stay valid) instead of copying; deep
@@ -19,14 +29,20 @@
 #ifndef AMBREL_PLATFORM_PROTORT_RECORD_H_
 #define AMBREL_PLATFORM_PROTORT_RECORD_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "platform/errors/error.h"
+#include "platform/protort/codec_reader.h"
+#include "platform/protort/codec_writer.h"
 #include "platform/protort/fields.h"
 #include "platform/protort/schema.h"
 #include "platform/protort/text.h"
@@ -110,30 +126,40 @@ constexpr bool CheckRecord() {
 }  // namespace ambrel::protort
 
 // Declares the record operations inside the struct of record T.
-#define PROTORT_RECORD(T)                                                     \
-  T() = default;                                                              \
-  T(T&&) noexcept = default;                                                  \
-  T& operator=(T&&) noexcept = default;                                       \
-  T(const T&) = delete;                                                       \
-  T& operator=(const T&) = delete;                                            \
-  ~T() = default;                                                             \
-  /* Sets the record to its zero value, releasing its storage. */             \
-  void Reset();                                                               \
-  /* The compact one-line text form. */                                       \
-  std::string String() const;                                                 \
-  void ProtoMessage() const {}                                                \
-  /* The schema file's compressed descriptor and this record's index path. */ \
-  ::ambrel::protort::DescriptorRef Descriptor() const;                        \
-  /* Deep copy into dest; copying onto itself changes nothing. */             \
-  void CopyTo(T& dest) const;                                                 \
-  void XXX_Merge(const T& src);                                               \
-  /* Records keep no undefined fields: nothing to discard. */                 \
-  void XXX_DiscardUnknown() {}                                                \
-  static constexpr auto ProtoFields();                                        \
-  static const ::ambrel::protort::RecordInfo& ProtoInfo();                    \
-  /* Deep equality over the field table. */                                   \
-  friend bool operator==(const T& a, const T& b);                             \
-  friend void PrintTo(const T& r, std::ostream* os)
+#define PROTORT_RECORD(T)                                                                        \
+  T() = default;                                                                                 \
+  T(T&&) noexcept = default;                                                                     \
+  T& operator=(T&&) noexcept = default;                                                          \
+  T(const T&) = delete;                                                                          \
+  T& operator=(const T&) = delete;                                                               \
+  ~T() = default;                                                                                \
+  /* Sets the record to its zero value, releasing its storage. */                                \
+  void Reset();                                                                                  \
+  /* The compact one-line text form. */                                                          \
+  std::string String() const;                                                                    \
+  void ProtoMessage() const {}                                                                   \
+  /* The schema file's compressed descriptor and this record's index path. */                    \
+  ::ambrel::protort::DescriptorRef Descriptor() const;                                           \
+  /* Deep copy into dest; copying onto itself changes nothing. */                                \
+  void CopyTo(T& dest) const;                                                                    \
+  void XXX_Merge(const T& src);                                                                  \
+  /* Records keep no undefined fields: nothing to discard. */                                    \
+  void XXX_DiscardUnknown() {}                                                                   \
+  static constexpr auto ProtoFields();                                                           \
+  static const ::ambrel::protort::RecordInfo& ProtoInfo();                                       \
+  /* Deep equality over the field table. */                                                      \
+  friend bool operator==(const T& a, const T& b);                                                \
+  friend void PrintTo(const T& r, std::ostream* os);                                             \
+  /* The binary codec (see the top of record.h). */                                              \
+  size_t Size() const;                                                                           \
+  ::ambrel::Result<std::vector<uint8_t>> Marshal() const;                                        \
+  ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> dAtA) const;                             \
+  ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> dAtA) const;                  \
+  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> dAtA);                        \
+  size_t XXX_Size() const { return Size(); }                                                     \
+  ::ambrel::Result<std::vector<uint8_t>> XXX_Marshal(std::vector<uint8_t> b, bool deterministic) \
+      const;                                                                                     \
+  [[nodiscard]] ::ambrel::Error XXX_Unmarshal(std::span<const uint8_t> b) { return Unmarshal(b); }
 
 // Defines the operations declared by PROTORT_RECORD(T); `info` is T's RecordInfo.
 #define PROTORT_RECORD_IMPL(T, info)                                                        \
@@ -150,6 +176,23 @@ constexpr bool CheckRecord() {
   void T::CopyTo(T& dest) const { ::ambrel::protort::CopyTo(*this, dest); }                 \
   void T::XXX_Merge(const T& src) { ::ambrel::protort::Merge(src, *this); }                 \
   bool operator==(const T& a, const T& b) { return ::ambrel::protort::Equal(a, b); }        \
-  void PrintTo(const T& r, std::ostream* os) { *os << r.String(); }
+  void PrintTo(const T& r, std::ostream* os) { *os << r.String(); }                         \
+  size_t T::Size() const { return ::ambrel::protort::codec::SizeOf(*this); }                \
+  ::ambrel::Result<std::vector<uint8_t>> T::Marshal() const {                               \
+    return ::ambrel::protort::codec::Marshal(*this);                                        \
+  }                                                                                         \
+  ::ambrel::Result<size_t> T::MarshalTo(std::span<uint8_t> dAtA) const {                    \
+    return ::ambrel::protort::codec::MarshalTo(*this, dAtA);                                \
+  }                                                                                         \
+  ::ambrel::Result<size_t> T::MarshalToSizedBuffer(std::span<uint8_t> dAtA) const {         \
+    return ::ambrel::protort::codec::MarshalToSizedBuffer(*this, dAtA);                     \
+  }                                                                                         \
+  ::ambrel::Error T::Unmarshal(std::span<const uint8_t> dAtA) {                             \
+    return ::ambrel::protort::codec::Unmarshal(*this, dAtA);                                \
+  }                                                                                         \
+  ::ambrel::Result<std::vector<uint8_t>> T::XXX_Marshal(std::vector<uint8_t> b,             \
+                                                        bool /*deterministic*/) const {     \
+    return ::ambrel::protort::codec::AppendMarshal(*this, std::move(b));                    \
+  }
 
 #endif  // AMBREL_PLATFORM_PROTORT_RECORD_H_

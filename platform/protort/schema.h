@@ -20,6 +20,7 @@ namespace ambrel::protort {
 struct RecordInfo;
 struct EnumInfo;
 struct FileInfo;
+struct CodecErrors;
 
 // Schema types, numbered as in the descriptor format.
 enum class Type : uint8_t {
@@ -189,6 +190,8 @@ struct FileInfo {
   std::string_view cpp_namespace{};  // the language package option
   // The gzip-compressed descriptor, built once on first use.
   std::span<const uint8_t> (*compressed_descriptor)() = nullptr;
+  // The binary reader's error values of the package (CodecErrorsOf<file>).
+  const CodecErrors& (*codec_errors)() = nullptr;
 };
 
 // The index path of a record or enumeration within its file: its position

@@ -59,7 +59,8 @@ constexpr FileInfo kFile{.path = "ambrel/protort/test/test.proto",
                          .records = kRecords,
                          .enums = kEnums,
                          .cpp_namespace = "ambrel::protort::test",
-                         .compressed_descriptor = &CompressedDescriptor<kFile>};
+                         .compressed_descriptor = &CompressedDescriptor<kFile>,
+                         .codec_errors = &CodecErrorsOf<kFile>};
 
 }  // namespace
 

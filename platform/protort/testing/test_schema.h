@@ -25,14 +25,17 @@
 #ifndef AMBREL_PLATFORM_PROTORT_TESTING_TEST_SCHEMA_H_
 #define AMBREL_PLATFORM_PROTORT_TESTING_TEST_SCHEMA_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/errors/error.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 
@@ -50,6 +53,17 @@ struct TestID {
   std::array<uint8_t, 4> id{};
   std::array<uint8_t, 4> Bytes() const { return id; }
   bool IsEmpty() const { return id == std::array<uint8_t, 4>{}; }
+  // No bytes clear it, 4 bytes set it; any other length fails, leaving it as it was.
+  [[nodiscard]] Error Unmarshal(std::span<const uint8_t> data) {
+    if (data.size() == 4) {
+      std::copy(data.begin(), data.end(), id.begin());
+    } else if (data.empty()) {
+      id = {};
+    } else {
+      return errors::New("invalid length for TestID");
+    }
+    return Error();
+  }
   friend bool operator==(const TestID&, const TestID&) = default;
 };
 

@@ -44,7 +44,8 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/common/v1/common.proto",
                                   .imports = kImports,
                                   .records = kRecords,
                                   .cpp_namespace = "ambrel::proto::common::v1",
-                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>,
+                                  .codec_errors = &protort::CodecErrorsOf<kFile>};
 
 }  // namespace
 
@@ -59,6 +60,10 @@ const Error& ErrInvalidLengthCommon() { return protort::CodecErrorsOf<kFile>().i
 const Error& ErrIntOverflowCommon() { return protort::CodecErrorsOf<kFile>().int_overflow; }
 const Error& ErrUnexpectedEndOfGroupCommon() {
   return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
+
+Result<int64_t> skipCommon(std::span<const uint8_t> dAtA) {
+  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
 }
 
 const protort::FileInfo& File() { return kFile; }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/slice.h"
+#include "platform/protort/wire.h"
 
 namespace ambrel::proto::common::v1 {
 
@@ -187,6 +189,18 @@ constexpr auto InstrumentationLibrary::ProtoFields() {
 const Error& ErrInvalidLengthCommon();         // "proto: negative length found during unmarshaling"
 const Error& ErrIntOverflowCommon();           // "proto: integer overflow"
 const Error& ErrUnexpectedEndOfGroupCommon();  // "proto: unexpected end of group"
+
+// The byte-level codec operations of this package (shared by every package).
+// The varint length of x, 1 to 10.
+inline size_t sovCommon(uint64_t x) { return protort::wire::SizeVarint(x); }
+// Writes the varint of v to end just before position `offset` of dAtA;
+// returns the position of its first byte.
+inline size_t encodeVarintCommon(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
+  return protort::wire::EncodeVarint(dAtA, offset, v);
+}
+// The length of the field that starts dAtA (key included), or this
+// package's reader error.
+Result<int64_t> skipCommon(std::span<const uint8_t> dAtA);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

@@ -48,7 +48,8 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/logs/v1/logs.proto",
                                   .records = kRecords,
                                   .enums = kEnums,
                                   .cpp_namespace = "ambrel::proto::logs::v1",
-                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>,
+                                  .codec_errors = &protort::CodecErrorsOf<kFile>};
 
 }  // namespace
 
@@ -69,6 +70,10 @@ const Error& ErrInvalidLengthLogs() { return protort::CodecErrorsOf<kFile>().inv
 const Error& ErrIntOverflowLogs() { return protort::CodecErrorsOf<kFile>().int_overflow; }
 const Error& ErrUnexpectedEndOfGroupLogs() {
   return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
+
+Result<int64_t> skipLogs(std::span<const uint8_t> dAtA) {
+  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
 }
 
 const protort::FileInfo& File() { return kFile; }

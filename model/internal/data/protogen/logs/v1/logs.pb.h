@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/schema.h"
+#include "platform/protort/wire.h"
 
 namespace ambrel::proto::logs::v1 {
 
@@ -214,6 +216,18 @@ constexpr auto LogRecord::ProtoFields() {
 const Error& ErrInvalidLengthLogs();
 const Error& ErrIntOverflowLogs();
 const Error& ErrUnexpectedEndOfGroupLogs();
+
+// The byte-level codec operations of this package (shared by every package).
+// The varint length of x, 1 to 10.
+inline size_t sovLogs(uint64_t x) { return protort::wire::SizeVarint(x); }
+// Writes the varint of v to end just before position `offset` of dAtA;
+// returns the position of its first byte.
+inline size_t encodeVarintLogs(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
+  return protort::wire::EncodeVarint(dAtA, offset, v);
+}
+// The length of the field that starts dAtA (key included), or this
+// package's reader error.
+Result<int64_t> skipLogs(std::span<const uint8_t> dAtA);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

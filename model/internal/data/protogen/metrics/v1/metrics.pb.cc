@@ -103,7 +103,8 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/metrics/v1/metrics.proto
                                   .records = kRecords,
                                   .enums = kEnums,
                                   .cpp_namespace = "ambrel::proto::metrics::v1",
-                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>,
+                                  .codec_errors = &protort::CodecErrorsOf<kFile>};
 
 }  // namespace
 
@@ -140,6 +141,10 @@ const Error& ErrInvalidLengthMetrics() { return protort::CodecErrorsOf<kFile>().
 const Error& ErrIntOverflowMetrics() { return protort::CodecErrorsOf<kFile>().int_overflow; }
 const Error& ErrUnexpectedEndOfGroupMetrics() {
   return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
+
+Result<int64_t> skipMetrics(std::span<const uint8_t> dAtA) {
+  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
 }
 
 const protort::FileInfo& File() { return kFile; }

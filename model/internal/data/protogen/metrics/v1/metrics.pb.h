@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/protort/registry.h"
 #include "platform/protort/schema.h"
 #include "platform/protort/slice.h"
+#include "platform/protort/wire.h"
 
 namespace ambrel::proto::metrics::v1 {
 
@@ -573,6 +575,20 @@ constexpr auto Exemplar::ProtoFields() {
 const Error& ErrInvalidLengthMetrics();
 const Error& ErrIntOverflowMetrics();
 const Error& ErrUnexpectedEndOfGroupMetrics();
+
+// The byte-level codec operations of this package (shared by every package).
+// The varint length of x, 1 to 10.
+inline size_t sovMetrics(uint64_t x) { return protort::wire::SizeVarint(x); }
+// The varint length of the 64-bit zigzag code of x taken as signed.
+inline size_t sozMetrics(uint64_t x) { return protort::wire::SizeZigzag(x); }
+// Writes the varint of v to end just before position `offset` of dAtA;
+// returns the position of its first byte.
+inline size_t encodeVarintMetrics(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
+  return protort::wire::EncodeVarint(dAtA, offset, v);
+}
+// The length of the field that starts dAtA (key included), or this
+// package's reader error.
+Result<int64_t> skipMetrics(std::span<const uint8_t> dAtA);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

@@ -22,7 +22,8 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/resource/v1/resource.pro
                                   .imports = kImports,
                                   .records = kRecords,
                                   .cpp_namespace = "ambrel::proto::resource::v1",
-                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>,
+                                  .codec_errors = &protort::CodecErrorsOf<kFile>};
 
 }  // namespace
 
@@ -32,6 +33,10 @@ const Error& ErrInvalidLengthResource() { return protort::CodecErrorsOf<kFile>()
 const Error& ErrIntOverflowResource() { return protort::CodecErrorsOf<kFile>().int_overflow; }
 const Error& ErrUnexpectedEndOfGroupResource() {
   return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
+
+Result<int64_t> skipResource(std::span<const uint8_t> dAtA) {
+  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
 }
 
 const protort::FileInfo& File() { return kFile; }

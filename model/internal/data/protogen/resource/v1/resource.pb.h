@@ -5,12 +5,14 @@
 #define AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_RESOURCE_V1_RESOURCE_PB_H_
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/internal/data/protogen/common/v1/common.pb.h"
 #include "platform/errors/error.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
+#include "platform/protort/wire.h"
 
 namespace ambrel::proto::resource::v1 {
 
@@ -38,6 +40,18 @@ constexpr auto Resource::ProtoFields() {
 const Error& ErrInvalidLengthResource();
 const Error& ErrIntOverflowResource();
 const Error& ErrUnexpectedEndOfGroupResource();
+
+// The byte-level codec operations of this package (shared by every package).
+// The varint length of x, 1 to 10.
+inline size_t sovResource(uint64_t x) { return protort::wire::SizeVarint(x); }
+// Writes the varint of v to end just before position `offset` of dAtA;
+// returns the position of its first byte.
+inline size_t encodeVarintResource(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
+  return protort::wire::EncodeVarint(dAtA, offset, v);
+}
+// The length of the field that starts dAtA (key included), or this
+// package's reader error.
+Result<int64_t> skipResource(std::span<const uint8_t> dAtA);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

@@ -67,7 +67,8 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/trace/v1/trace.proto",
                                   .imports = kImports,
                                   .records = kRecords,
                                   .cpp_namespace = "ambrel::proto::trace::v1",
-                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>};
+                                  .compressed_descriptor = &protort::CompressedDescriptor<kFile>,
+                                  .codec_errors = &protort::CodecErrorsOf<kFile>};
 
 }  // namespace
 
@@ -94,6 +95,10 @@ const Error& ErrInvalidLengthTrace() { return protort::CodecErrorsOf<kFile>().in
 const Error& ErrIntOverflowTrace() { return protort::CodecErrorsOf<kFile>().int_overflow; }
 const Error& ErrUnexpectedEndOfGroupTrace() {
   return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
+}
+
+Result<int64_t> skipTrace(std::span<const uint8_t> dAtA) {
+  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
 }
 
 const protort::FileInfo& File() { return kFile; }

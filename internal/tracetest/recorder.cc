@@ -1,0 +1,124 @@
+#include "internal/tracetest/recorder.h"
+
+#include "trace/context.h"
+
+namespace ambrel::tracetest {
+namespace {
+
+template <class ID>
+ID IDOf(uint64_t n) {
+  ID id;
+  for (size_t i = 0; i < 8; ++i)
+    id.bytes[id.bytes.size() - 1 - i] = static_cast<uint8_t>(n >> (8 * i));
+  return id;
+}
+
+}  // namespace
+
+class RecordingTracerProvider::span final : public trace::Span {
+ public:
+  span(std::shared_ptr<RecordingTracerProvider> provider, size_t index, trace::SpanContext sc)
+      : provider_(std::move(provider)), index_(index), sc_(std::move(sc)) {}
+
+  void AddEvent(std::string_view, std::span<const trace::EventOption>) override {}
+  void End(std::span<const trace::SpanEndOption>) override {
+    Update([](SpanRecord& r) { ++r.Ends; }, /*afterEnd=*/true);
+  }
+  bool IsRecording() const override {
+    std::lock_guard lock(provider_->mu_);
+    return provider_->spans_[index_].Ends == 0;
+  }
+  void RecordError(const Error&, std::span<const trace::EventOption>) override {}
+  void SetAttributes(std::span<const attribute::KeyValue> kv) override {
+    Update([&](SpanRecord& r) { r.Attributes.insert(r.Attributes.end(), kv.begin(), kv.end()); });
+  }
+  void SetName(std::string_view name) override {
+    Update([&](SpanRecord& r) { r.Name = std::string(name); });
+  }
+  void SetStatus(codes::Code code, std::string_view description) override {
+    Update([&](SpanRecord& r) {
+      r.StatusCode = code;
+      r.StatusDescription = std::string(description);
+    });
+  }
+  trace::SpanContext SpanContext() const override { return sc_; }
+  std::shared_ptr<trace::TracerProvider> TracerProvider() const override { return provider_; }
+
+ private:
+  template <class F>
+  void Update(F&& f, bool afterEnd = false) {
+    std::lock_guard lock(provider_->mu_);
+    SpanRecord& r = provider_->spans_[index_];
+    if (r.Ends == 0 || afterEnd) f(r);
+  }
+
+  std::shared_ptr<RecordingTracerProvider> provider_;
+  size_t index_;
+  trace::SpanContext sc_;
+};
+
+class RecordingTracerProvider::tracer final : public trace::Tracer {
+ public:
+  tracer(std::shared_ptr<RecordingTracerProvider> provider, std::string name)
+      : provider_(std::move(provider)), name_(std::move(name)) {}
+
+  std::pair<Context, std::shared_ptr<trace::Span>> Start(
+      const Context& ctx, std::string_view name,
+      std::span<const trace::SpanStartOption> options) const override {
+    trace::SpanConfig config;
+    for (const trace::SpanStartOption& o : options) {
+      if (o.applySpanStart) o.applySpanStart(config);
+    }
+    SpanRecord r;
+    r.Name = std::string(name);
+    r.Tracer = name_;
+    r.Links = config.Links();
+    r.Attributes = config.Attributes();
+    if (!config.NewRoot()) r.Parent = trace::SpanContextFromContext(ctx);
+
+    RecordingTracerProvider& p = *provider_;
+    size_t index;
+    {
+      std::lock_guard lock(p.mu_);
+      trace::TraceID traceID =
+          r.Parent.IsValid() ? r.Parent.TraceID() : IDOf<trace::TraceID>(++p.lastTrace_);
+      r.SpanContext = trace::SpanContext()
+                          .WithTraceID(traceID)
+                          .WithSpanID(IDOf<trace::SpanID>(++p.lastSpan_))
+                          .WithTraceFlags(trace::FlagsSampled);
+      index = p.spans_.size();
+      p.spans_.push_back(r);
+    }
+    auto s = std::make_shared<span>(provider_, index, r.SpanContext);
+    return {trace::ContextWithSpan(ctx, s), s};
+  }
+
+ private:
+  std::shared_ptr<RecordingTracerProvider> provider_;
+  std::string name_;
+};
+
+std::shared_ptr<trace::Tracer> RecordingTracerProvider::Tracer(
+    std::string_view name, std::span<const trace::TracerOption>) const {
+  auto self = std::const_pointer_cast<RecordingTracerProvider>(shared_from_this());
+  return std::make_shared<tracer>(std::move(self), std::string(name));
+}
+
+std::vector<SpanRecord> RecordingTracerProvider::Spans() const {
+  std::lock_guard lock(mu_);
+  return spans_;
+}
+
+std::optional<SpanRecord> RecordingTracerProvider::SpanNamed(std::string_view name) const {
+  std::lock_guard lock(mu_);
+  for (const SpanRecord& r : spans_) {
+    if (r.Name == name) return r;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<RecordingTracerProvider> NewRecordingTracerProvider() {
+  return std::make_shared<RecordingTracerProvider>();
+}
+
+}  // namespace ambrel::tracetest

@@ -1,0 +1,25 @@
+// Test and benchmark support: record trees that use every kind of field of
+// the data model's schemas.
+#ifndef AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_TESTING_TREES_H_
+#define AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_TESTING_TREES_H_
+
+#include "model/internal/data/protogen/logs/v1/logs.pb.h"
+#include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/internal/data/protogen/trace/v1/trace.pb.h"
+
+namespace ambrel::protogen::testing {
+
+// Trees in which every field, one-of member and list is set (identifiers not
+// empty, no null references, no negative zeros), with nested attribute values.
+proto::metrics::v1::MetricsData SampleMetrics();
+proto::trace::v1::TracesData SampleTraces();
+proto::logs::v1::LogsData SampleLogs();
+
+// A batch in the shape a receiver produces: `points` number data points
+// spread over resources, libraries and metrics, each point with
+// `attributes` string attributes, times and an integer or float value.
+proto::metrics::v1::MetricsData NumberPoints(int points, int attributes);
+
+}  // namespace ambrel::protogen::testing
+
+#endif  // AMBREL_MODEL_INTERNAL_DATA_PROTOGEN_TESTING_TREES_H_

@@ -1,0 +1,168 @@
+#include "obsreport/receiver.h"
+
+#include <gtest/gtest.h>
+
+#include "internal/obsreportconfig/obsmetrics/obsmetrics.h"
+#include "internal/obsreportconfig/obsreportconfig.h"
+#include "obsreport/obsreport_test_util.h"
+#include "trace/context.h"
+
+namespace ambrel::obsreport {
+namespace {
+
+using ReceiverTest = ObsReportTest;
+
+TEST_F(ReceiverTest, MetricsOperation) {
+  struct Case {
+    const char* name;
+    std::string id, transport;
+    bool recording;
+    Error err;
+    std::string wantSpan;
+    Pairs wantTags, wantAttrs;
+  };
+  const Error failed = errors::New("consumer refused");
+  const Case cases[] = {
+      {"accepted",
+       "postgresql",
+       "",
+       true,
+       Error(),
+       "receiver/postgresql/MetricsReceived",
+       {{"receiver", "postgresql"}, {"transport", ""}},
+       {{"format", ""}, {"accepted_metric_points", "32"}, {"refused_metric_points", "0"}}},
+      {"refused",
+       "postgresql",
+       "",
+       true,
+       failed,
+       "receiver/postgresql/MetricsReceived",
+       {{"receiver", "postgresql"}, {"transport", ""}},
+       {{"format", ""}, {"accepted_metric_points", "0"}, {"refused_metric_points", "32"}}},
+      {"a transport and a name part",
+       "postgresql/primary",
+       "tcp",
+       true,
+       Error(),
+       "receiver/postgresql/primary/MetricsReceived",
+       {{"receiver", "postgresql/primary"}, {"transport", "tcp"}},
+       {{"transport", "tcp"},
+        {"format", ""},
+        {"accepted_metric_points", "32"},
+        {"refused_metric_points", "0"}}},
+      {"a span that does not record",
+       "postgresql",
+       "tcp",
+       false,
+       failed,
+       "",
+       {{"receiver", "postgresql"}, {"transport", "tcp"}},
+       {}},
+      {"a tag value the stats layer refuses",
+       "postgresql/tab\there",
+       "",
+       true,
+       Error(),
+       "receiver/postgresql/tab\there/MetricsReceived",
+       {},
+       {{"format", ""}, {"accepted_metric_points", "32"}, {"refused_metric_points", "0"}}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    size_t rowsBefore = sink_->Rows().size(), spansBefore = provider_->Spans().size();
+    Receiver obs = NewReceiver({.ReceiverID = ID(tc.id),
+                                .Transport = tc.transport,
+                                .ReceiverCreateSettings = Settings(tc.recording)});
+    Context ctx = obs.StartMetricsOp(Background());
+    obs.EndMetricsOp(ctx, "", 32, tc.err);
+
+    std::vector<stats::testing::Row> rows = sink_->Rows();
+    ASSERT_EQ(rows.size(), rowsBefore + 2);
+    EXPECT_EQ(rows[rowsBefore].Measure, "receiver/accepted_metric_points");
+    EXPECT_EQ(rows[rowsBefore].Value, tc.err ? 0 : 32);
+    EXPECT_EQ(rows[rowsBefore + 1].Measure, "receiver/refused_metric_points");
+    EXPECT_EQ(rows[rowsBefore + 1].Value, tc.err ? 32 : 0);
+    EXPECT_EQ(rows[rowsBefore + 1].Call, rows[rowsBefore].Call) << "recorded in one call";
+    EXPECT_EQ(TextsOf(rows[rowsBefore].Tags), tc.wantTags);
+
+    std::vector<tracetest::SpanRecord> spans = provider_->Spans();
+    if (!tc.recording) {
+      EXPECT_EQ(spans.size(), spansBefore);
+      continue;
+    }
+    ASSERT_EQ(spans.size(), spansBefore + 1);
+    const tracetest::SpanRecord& span = spans.back();
+    EXPECT_EQ(span.Name, tc.wantSpan);
+    EXPECT_EQ(span.Tracer, tc.id) << "the tracer is named after the receiver";
+    EXPECT_FALSE(span.Parent.IsValid());
+    EXPECT_EQ(span.Ends, 1);
+    EXPECT_EQ(TextsOf(span.Attributes), tc.wantAttrs);
+    EXPECT_EQ(span.StatusCode, tc.err ? codes::Error : codes::Unset);
+    EXPECT_EQ(span.StatusDescription, tc.err ? "consumer refused" : "");
+  }
+}
+
+TEST_F(ReceiverTest, EverySignal) {
+  struct Case {
+    Context (Receiver::*start)(const Context&) const;
+    void (Receiver::*end)(const Context&, std::string_view, int64_t, const Error&) const;
+    const char* wantSpan;
+    const char *accepted, *refused;
+  };
+  const Case cases[] = {
+      {&Receiver::StartTracesOp, &Receiver::EndTracesOp, "receiver/r/TraceDataReceived",
+       "accepted_spans", "refused_spans"},
+      {&Receiver::StartMetricsOp, &Receiver::EndMetricsOp, "receiver/r/MetricsReceived",
+       "accepted_metric_points", "refused_metric_points"},
+      {&Receiver::StartLogsOp, &Receiver::EndLogsOp, "receiver/r/LogsReceived",
+       "accepted_log_records", "refused_log_records"},
+  };
+  Receiver obs = NewReceiver({.ReceiverID = ID("r"), .ReceiverCreateSettings = Settings()});
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.wantSpan);
+    size_t before = sink_->Rows().size();
+    Context ctx = (obs.*tc.start)(Background());
+    (obs.*tc.end)(ctx, "json", 7, errors::New("no"));
+    std::vector<stats::testing::Row> rows = sink_->Rows();
+    ASSERT_EQ(rows.size(), before + 2);
+    EXPECT_EQ(rows[before].Measure, std::string("receiver/") + tc.accepted);
+    EXPECT_EQ(rows[before + 1].Measure, std::string("receiver/") + tc.refused);
+    EXPECT_EQ(rows[before + 1].Value, 7);
+    const tracetest::SpanRecord span = provider_->Spans().back();
+    EXPECT_EQ(span.Name, tc.wantSpan);
+    EXPECT_EQ(TextsOf(span.Attributes),
+              (Pairs{{"format", "json"}, {tc.accepted, "0"}, {tc.refused, "7"}}));
+  }
+}
+
+TEST_F(ReceiverTest, LongLivedOperationIsALinkedRoot) {
+  auto [callerCtx, caller] = provider_->Tracer("caller", {})->Start(Background(), "caller", {});
+  Receiver obs = NewReceiver(
+      {.ReceiverID = ID("r"), .LongLivedCtx = true, .ReceiverCreateSettings = Settings()});
+  Context ctx = obs.StartMetricsOp(callerCtx);
+
+  std::optional<tracetest::SpanRecord> span = provider_->SpanNamed("receiver/r/MetricsReceived");
+  ASSERT_TRUE(span.has_value());
+  EXPECT_FALSE(span->Parent.IsValid());
+  EXPECT_NE(span->SpanContext.TraceID(), caller->SpanContext().TraceID());
+  ASSERT_EQ(span->Links.size(), 1u);
+  EXPECT_TRUE(span->Links[0].SpanContext.Equal(caller->SpanContext()));
+  EXPECT_TRUE(span->Links[0].Attributes.empty());
+  EXPECT_TRUE(span->Attributes.empty());
+  EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span->SpanContext));
+  EXPECT_EQ(TextsOf(stats::FromContext(ctx)), (Pairs{{"receiver", "r"}, {"transport", ""}}));
+}
+
+TEST_F(ReceiverTest, LevelNoneRecordsNoMeasures) {
+  obsreportconfig::SetLevelForTesting(configtelemetry::LevelNone);
+  Receiver obs = NewReceiver({.ReceiverID = ID("r"), .ReceiverCreateSettings = Settings()});
+  obs.EndMetricsOp(obs.StartMetricsOp(Background()), "", 3, Error());
+  obsreportconfig::SetLevelForTesting(configtelemetry::LevelBasic);
+
+  EXPECT_TRUE(sink_->Rows().empty());
+  ASSERT_EQ(provider_->Spans().size(), 1u);
+  EXPECT_EQ(provider_->Spans()[0].Ends, 1);
+}
+
+}  // namespace
+}  // namespace ambrel::obsreport

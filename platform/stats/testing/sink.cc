@@ -1,0 +1,27 @@
+#include "platform/stats/testing/sink.h"
+
+namespace ambrel::stats::testing {
+
+void TestSink::Record(const TagMap& tags, std::span<const Measurement> measurements) {
+  std::lock_guard lock(mu_);
+  for (const Measurement& m : measurements) {
+    rows_.push_back(Row{m.Measure.Name(), m.Value, tags, calls_});
+  }
+  ++calls_;
+}
+
+std::vector<Row> TestSink::Rows() const {
+  std::lock_guard lock(mu_);
+  return rows_;
+}
+
+std::vector<Row> TestSink::RowsOf(std::string_view name) const {
+  std::lock_guard lock(mu_);
+  std::vector<Row> out;
+  for (const Row& r : rows_) {
+    if (r.Measure == name) out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace ambrel::stats::testing

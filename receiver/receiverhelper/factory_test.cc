@@ -1,0 +1,103 @@
+#include "receiver/receiverhelper/factory.h"
+
+#include <gtest/gtest.h>
+
+#include "component/componenterror/componenterror.h"
+#include "component/componenttest/nop.h"
+#include "consumer/consumertest/nop.h"
+
+namespace ambrel::receiverhelper {
+namespace {
+
+class FakeReceiver final : public component::Receiver {
+ public:
+  Error Shutdown(const Context&) override { return Error(); }
+  Error Start(const Context&, component::Host*) override { return Error(); }
+};
+
+// What a metrics creator was called with.
+struct Call {
+  int creator = 0;
+  const int* ctxValue = nullptr;
+  std::string command;
+  std::shared_ptr<config::Receiver> cfg;
+  std::shared_ptr<consumer::Metrics> next;
+};
+
+const ContextKey<int> kKey{"factory_test"};
+
+std::shared_ptr<config::Receiver> NewConfig() {
+  return std::make_shared<config::ReceiverSettings>(config::NewComponentID("fake"));
+}
+
+TEST(FactoryTest, TypeAndDefaultConfig) {
+  auto f = NewFactory("fake", NewConfig);
+  EXPECT_EQ(f->Type(), "fake");
+  std::shared_ptr<config::Receiver> a = f->CreateDefaultConfig(), b = f->CreateDefaultConfig();
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(a, b) << "a new record on every call";
+  EXPECT_EQ(a->ID().String(), "fake");
+  EXPECT_EQ(NewFactory("fake", nullptr)->CreateDefaultConfig(), nullptr);
+}
+
+TEST(FactoryTest, CreatorsBySignal) {
+  std::vector<Call> calls;
+  const Error creatorErr = errors::New("creator failed");
+  auto creator = [&](int n) -> CreateMetricsReceiver {
+    return [&calls, &creatorErr, n](const Context& ctx, component::ReceiverCreateSettings set,
+                                    std::shared_ptr<config::Receiver> cfg,
+                                    std::shared_ptr<consumer::Metrics> next)
+               -> Result<std::shared_ptr<component::MetricsReceiver>> {
+      calls.push_back(Call{n, ctx.Value(kKey), set.BuildInfo.Command, cfg, next});
+      return {std::make_shared<FakeReceiver>(), n == 2 ? creatorErr : Error()};
+    };
+  };
+  struct Case {
+    const char* name;
+    std::vector<FactoryOption> options;
+    int wantCreator;  // 0: metrics not supported
+    std::shared_ptr<consumer::Metrics> next;
+  };
+  const Case cases[] = {
+      {"no options", {}, 0, consumertest::NewNop()},
+      {"metrics", {WithMetrics(creator(1))}, 1, consumertest::NewNop()},
+      {"the later option wins", {WithMetrics(creator(1)), WithMetrics(creator(2))}, 2, nullptr},
+      {"an empty creator", {WithMetrics(creator(1)), WithMetrics(nullptr)}, 0, nullptr},
+  };
+  const Context ctx = Background().WithValue(kKey, 42);
+  component::ReceiverCreateSettings set = componenttest::NewNopReceiverCreateSettings();
+  set.BuildInfo.Command = "factory_test";
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    calls.clear();
+    auto f = NewFactory("fake", NewConfig, tc.options);
+    std::shared_ptr<config::Receiver> cfg = NewConfig();
+
+    auto [traces, tracesErr] = f->CreateTracesReceiver(ctx, set, cfg, nullptr);
+    EXPECT_EQ(traces, nullptr);
+    EXPECT_EQ(tracesErr, componenterror::ErrDataTypeIsNotSupported());
+    auto [logs, logsErr] = f->CreateLogsReceiver(ctx, set, cfg, nullptr);
+    EXPECT_EQ(logs, nullptr);
+    EXPECT_EQ(logsErr, componenterror::ErrDataTypeIsNotSupported());
+
+    auto [metrics, metricsErr] = f->CreateMetricsReceiver(ctx, set, cfg, tc.next);
+    if (tc.wantCreator == 0) {
+      EXPECT_EQ(metrics, nullptr);
+      EXPECT_EQ(metricsErr, componenterror::ErrDataTypeIsNotSupported());
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    EXPECT_NE(metrics, nullptr) << "the creator's receiver comes back with its error";
+    EXPECT_EQ(metricsErr, tc.wantCreator == 2 ? creatorErr : Error()) << "returned unwrapped";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].creator, tc.wantCreator);
+    ASSERT_NE(calls[0].ctxValue, nullptr);
+    EXPECT_EQ(*calls[0].ctxValue, 42);
+    EXPECT_EQ(calls[0].command, "factory_test");
+    EXPECT_EQ(calls[0].cfg, cfg) << "the record itself, not a copy";
+    EXPECT_EQ(calls[0].next, tc.next) << "also a missing one: the creator refuses it";
+  }
+}
+
+}  // namespace
+}  // namespace ambrel::receiverhelper

@@ -1,0 +1,284 @@
+#include "receiver/scraperhelper/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <latch>
+
+#include "component/componenterror/componenterror.h"
+#include "receiver/scrapererror/scrapeerror.h"
+#include "receiver/scraperhelper/controller_test_util.h"
+
+namespace ambrel::scraperhelper {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The values of `measure` in the rows of `sink`, in order.
+std::vector<int64_t> Values(const stats::testing::TestSink& sink, std::string_view measure) {
+  std::vector<int64_t> out;
+  for (const stats::testing::Row& r : sink.RowsOf(measure)) out.push_back(r.Value);
+  return out;
+}
+
+TEST_F(ControllerTest, CreationChecksConsumerFirstThenInterval) {
+  struct Case {
+    const char* name;
+    bool consumer;
+    std::chrono::nanoseconds interval;
+    const char* wantErr;  // "" for success
+  };
+  const Case cases[] = {
+      {"no consumer and no interval", false, 0ns, "nil nextConsumer"},
+      {"a zero interval", true, 0ns, "collection_interval must be a positive duration"},
+      {"a negative interval", true, -1s, "collection_interval must be a positive duration"},
+      {"one nanosecond", true, 1ns, ""},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    auto [r, err] = NewScraperControllerReceiver(Settings(tc.interval), CreateSettings(),
+                                                 tc.consumer ? consumer_ : nullptr);
+    EXPECT_EQ(err.message(), tc.wantErr);
+    EXPECT_EQ(r == nullptr, *tc.wantErr != '\0');
+  }
+  EXPECT_EQ(NewScraperControllerReceiver(Settings(), CreateSettings(), nullptr).err,
+            componenterror::ErrNilNextConsumer());
+}
+
+TEST_F(ControllerTest, Cycles) {
+  const Error partial = scrapererror::NewPartialScrapeError(errors::New("some rows failed"), 2);
+  auto batch = [](std::string name, int metrics) {
+    return [name, metrics] { return Batch(name, metrics, 3); };
+  };
+  struct Case {
+    const char* name;
+    std::vector<ScriptedScraper> scrapers;
+    Error consumeErr;
+    std::vector<std::string> wantResources;
+    int64_t wantPoints;
+    std::vector<int64_t> wantScraped, wantErrored;
+    std::vector<std::string> wantLogged;  // "<error>|<scraper>"
+  };
+  const Case cases[] = {
+      {"no scrapers", {}, Error(), {}, 0, {}, {}, {}},
+      {"a plain error drops the data",
+       {{.name = "s", .batch = batch("a", 2), .err = errors::New("down")}},
+       Error(),
+       {},
+       0,
+       {0},
+       {0},
+       {"down|s"}},
+      {"a partial error keeps the data",
+       {{.name = "s", .batch = batch("a", 2), .err = partial}},
+       Error(),
+       {"a"},
+       6,
+       {2},
+       {2},
+       {"some rows failed|s"}},
+      {"an error wrapping a partial one keeps the data, counted as errored",
+       {{.name = "s", .batch = batch("a", 2), .err = errors::Wrapf("scrape: ", partial)}},
+       Error(),
+       {"a"},
+       6,
+       {0},
+       {2},
+       {"scrape: some rows failed|s"}},
+      {"two scrapers in order",
+       {{.name = "first", .batch = batch("a", 1)}, {.name = "second", .batch = batch("b", 2)}},
+       Error(),
+       {"a", "b"},
+       9,
+       {1, 2},
+       {0, 0},
+       {}},
+      {"no batch counts as an empty one",
+       {{.name = "none"},
+        {.name = "none-partial", .err = partial},
+        {.name = "s", .batch = batch("a", 1)}},
+       Error(),
+       {"a"},
+       3,
+       {0, 0, 1},
+       {0, 2, 0},
+       {"some rows failed|none-partial"}},
+      {"the consumer's error is only reported",
+       {{.name = "s", .batch = batch("a", 1)}},
+       errors::New("full"),
+       {"a"},
+       3,
+       {1},
+       {0},
+       {}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Reset();
+    consumer_->SetError(tc.consumeErr);
+    std::vector<std::shared_ptr<Scraper>> scrapers;
+    for (const ScriptedScraper& s : tc.scrapers) scrapers.push_back(s.Make());
+    auto receiver = NewController(scrapers);
+
+    ASSERT_FALSE(receiver->Start(Background(), nullptr));
+    ASSERT_TRUE(ticks_->Tick());
+    ASSERT_FALSE(receiver->Shutdown(Background()));
+
+    std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
+    ASSERT_EQ(consumed.size(), 1u) << "one hand-over per cycle, also of an empty batch";
+    EXPECT_EQ(ResourceNames(consumed[0].md), tc.wantResources);
+    EXPECT_EQ(consumed[0].md.DataPointCount(), tc.wantPoints);
+    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), tc.wantScraped);
+    EXPECT_EQ(Values(*sink_, "scraper/errored_metric_points"), tc.wantErrored);
+    EXPECT_EQ(Values(*sink_, "receiver/accepted_metric_points"),
+              std::vector<int64_t>{tc.consumeErr ? 0 : tc.wantPoints});
+    EXPECT_EQ(Values(*sink_, "receiver/refused_metric_points"),
+              std::vector<int64_t>{tc.consumeErr ? tc.wantPoints : 0});
+
+    std::vector<std::string> logged;
+    for (const logging::Entry& e : logs_->All()) {
+      EXPECT_EQ(e.level, logging::Level::kError);
+      EXPECT_EQ(e.message, "Error scraping metrics");
+      ASSERT_EQ(e.fields.size(), 2u);
+      EXPECT_EQ(e.fields[0].key, "error");
+      EXPECT_EQ(e.fields[1].key, "scraper");
+      logged.push_back(e.fields[0].text + "|" + e.fields[1].text);
+    }
+    EXPECT_EQ(logged, tc.wantLogged);
+  }
+}
+
+TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
+  auto receiver = NewController(
+      {ScriptedScraper{.name = "first", .batch = [] { return Batch("a", 1, 1); }}.Make(),
+       ScriptedScraper{.name = "second", .err = errors::New("down")}.Make()});
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ASSERT_TRUE(ticks_->Tick());
+  ASSERT_TRUE(ticks_->Tick());
+  ASSERT_FALSE(receiver->Shutdown(Background()));
+
+  std::vector<tracetest::SpanRecord> spans = provider_->Spans();
+  ASSERT_EQ(spans.size(), 6u);
+  for (size_t cycle = 0; cycle < 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const tracetest::SpanRecord& first = spans[3 * cycle];
+    const tracetest::SpanRecord& second = spans[3 * cycle + 1];
+    const tracetest::SpanRecord& recv = spans[3 * cycle + 2];
+    EXPECT_EQ(first.Name, "scraper/receiver/first/MetricsScraped");
+    EXPECT_EQ(second.Name, "scraper/receiver/second/MetricsScraped");
+    EXPECT_EQ(recv.Name, "receiver/receiver/MetricsReceived");
+    EXPECT_FALSE(first.Parent.IsValid()) << "every cycle starts from a background context";
+    EXPECT_TRUE(second.Parent.Equal(first.SpanContext));
+    EXPECT_TRUE(recv.Parent.Equal(second.SpanContext));
+    EXPECT_EQ(second.StatusCode, codes::Error);
+    EXPECT_EQ(second.StatusDescription, "down");
+    for (const auto* s : {&first, &second, &recv}) EXPECT_EQ(s->Ends, 1);
+  }
+  EXPECT_NE(spans[0].SpanContext.TraceID(), spans[3].SpanContext.TraceID());
+
+  std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
+  ASSERT_EQ(consumed.size(), 2u);
+  EXPECT_TRUE(consumed[0].span.Equal(spans[2].SpanContext))
+      << "the consumer runs in the receiver op";
+  std::vector<stats::testing::Row> accepted = sink_->RowsOf("receiver/accepted_metric_points");
+  ASSERT_EQ(accepted.size(), 2u);
+  const stats::TagMap& tags = accepted[0].Tags;
+  ASSERT_EQ(tags.Tags().size(), 3u);
+  EXPECT_EQ(tags.Tags()[0].Key.Name(), "receiver");
+  EXPECT_EQ(tags.Tags()[0].Value, "receiver");
+  EXPECT_EQ(tags.Tags()[1].Key.Name(), "scraper");
+  EXPECT_EQ(tags.Tags()[1].Value, "second") << "the last scraper's tag is still present";
+  EXPECT_EQ(tags.Tags()[2].Key.Name(), "transport");
+  EXPECT_EQ(tags.Tags()[2].Value, "");
+  EXPECT_EQ(consumed[1].tags, tags);
+}
+
+TEST_F(ControllerTest, FailedStartStopsAtTheFirstError) {
+  std::vector<ScriptedScraper> scripted = {
+      {.name = "a", .shutdownErr = errors::New("a stuck")},
+      {.name = "b", .startErr = errors::New("b failed")},
+      {.name = "c", .shutdownErr = errors::New("c stuck")},
+  };
+  std::vector<std::shared_ptr<Scraper>> scrapers;
+  for (const ScriptedScraper& s : scripted) scrapers.push_back(s.Make());
+  auto receiver = NewController(scrapers);
+
+  EXPECT_EQ(receiver->Start(Background(), nullptr).message(), "b failed");
+  EXPECT_EQ(*scripted[0].starts, 1);
+  EXPECT_EQ(*scripted[1].starts, 1);
+  EXPECT_EQ(*scripted[2].starts, 0) << "later scrapers are not started";
+  EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
+
+  Error err = receiver->Shutdown(Background());
+  EXPECT_EQ(err.message(), "a stuck; c stuck");
+  for (const ScriptedScraper& s : scripted) EXPECT_EQ(*s.shutdowns, 1) << s.name;
+  EXPECT_TRUE(consumer_->All().empty());
+}
+
+TEST_F(ControllerTest, StartsOnceAndShutsDownOnce) {
+  ScriptedScraper scripted{.name = "s"};
+  auto receiver = NewController({scripted.Make()});
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  EXPECT_EQ(receiver->Start(Background(), nullptr).message(), "scrape controller already started");
+  EXPECT_EQ(*scripted.starts, 1);
+  ASSERT_TRUE(ticks_->Tick()) << "the first task still runs";
+
+  EXPECT_FALSE(receiver->Shutdown(Background()));
+  EXPECT_FALSE(receiver->Shutdown(Background()));
+  EXPECT_EQ(*scripted.shutdowns, 1);
+  EXPECT_EQ(receiver->Start(Background(), nullptr).message(),
+            "scrape controller already shut down");
+  EXPECT_EQ(*scripted.starts, 1);
+  EXPECT_EQ(consumer_->All().size(), 1u);
+}
+
+TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
+  std::latch entered(1), release(1);
+  auto [blocking, err] = NewScraper("blocking", [&](const Context&) {
+    entered.count_down();
+    release.wait();
+    return Result<pdata::Metrics>(Batch("a", 1, 1));
+  });
+  ASSERT_FALSE(err);
+  auto receiver = NewController({blocking});
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ticks_->Fire();
+  entered.wait();
+
+  std::future<Error> shutdown =
+      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
+  // Shutdown cannot return while the scraper is held; this only looks for a
+  // shutdown that does not wait.
+  EXPECT_EQ(shutdown.wait_for(50ms), std::future_status::timeout);
+  release.count_down();
+  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  EXPECT_FALSE(shutdown.get());
+  ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over before shutdown ended";
+  EXPECT_EQ(ResourceNames(consumer_->All()[0].md), std::vector<std::string>{"a"});
+}
+
+TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {
+  ScriptedScraper scripted{.name = "s"};
+  auto receiver = NewController({scripted.Make()}, /*manualTicks=*/false, 1h);
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  std::future<Error> shutdown =
+      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
+  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  EXPECT_FALSE(shutdown.get());
+  EXPECT_TRUE(consumer_->All().empty());
+}
+
+TEST_F(ControllerTest, RunsOnItsOwnTicker) {
+  ScriptedScraper scripted{.name = "s", .batch = [] { return Batch("a", 1, 1); }};
+  auto receiver = NewController({scripted.Make()}, /*manualTicks=*/false, 1ms);
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  EXPECT_TRUE(consumer_->WaitFor(3)) << "guard";
+  ASSERT_FALSE(receiver->Shutdown(Background()));
+  EXPECT_EQ(consumer_->MaxInFlight(), 1) << "cycles never overlap";
+  for (const RecordingConsumer::Consumed& c : consumer_->All()) {
+    EXPECT_EQ(c.md.DataPointCount(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace ambrel::scraperhelper

@@ -1,0 +1,187 @@
+// Doubles and fixtures of the scrape controller tests.
+#ifndef AMBREL_RECEIVER_SCRAPERHELPER_CONTROLLER_TEST_UTIL_H_
+#define AMBREL_RECEIVER_SCRAPERHELPER_CONTROLLER_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "component/componenttest/nop.h"
+#include "consumer/consumer.h"
+#include "internal/tracetest/recorder.h"
+#include "model/pdata/metrics.h"
+#include "platform/logging/observer.h"
+#include "platform/stats/tag.h"
+#include "platform/stats/testing/sink.h"
+#include "receiver/scraperhelper/controller.h"
+#include "receiver/scraperhelper/manual_ticker_test.h"
+#include "trace/context.h"
+
+namespace ambrel::scraperhelper {
+
+// A batch with one resource whose attribute "name" is `resource`, holding
+// `metrics` gauges of `points` data points each.
+inline pdata::Metrics Batch(std::string_view resource, int metrics, int points) {
+  pdata::Metrics md = pdata::NewMetrics();
+  pdata::ResourceMetrics rm = md.ResourceMetrics().AppendEmpty();
+  rm.Resource().Attributes().InsertString("name", resource);
+  pdata::MetricSlice ms = rm.InstrumentationLibraryMetrics().AppendEmpty().Metrics();
+  for (int i = 0; i < metrics; ++i) {
+    pdata::Metric m = ms.AppendEmpty();
+    m.SetDataType(pdata::MetricDataTypeGauge);
+    for (int j = 0; j < points; ++j) m.Gauge().DataPoints().AppendEmpty();
+  }
+  return md;
+}
+
+// The "name" attributes of a batch's resources, in order.
+inline std::vector<std::string> ResourceNames(const pdata::Metrics& md) {
+  std::vector<std::string> out;
+  pdata::ResourceMetricsSlice rms = md.ResourceMetrics();
+  for (int64_t i = 0; i < rms.Len(); ++i) {
+    out.push_back(rms.At(i).Resource().Attributes().Get("name").first.StringVal());
+  }
+  return out;
+}
+
+// A next consumer that keeps what it is handed and how.
+class RecordingConsumer final : public consumer::Metrics {
+ public:
+  struct Consumed {
+    pdata::Metrics md;
+    stats::TagMap tags;
+    trace::SpanContext span;
+  };
+
+  consumer::Capabilities Capabilities() const override { return {}; }
+
+  Error ConsumeMetrics(const Context& ctx, pdata::Metrics md) override {
+    int running = ++inFlight_;
+    int seen = maxInFlight_.load();
+    while (running > seen && !maxInFlight_.compare_exchange_weak(seen, running)) {
+    }
+    {
+      std::lock_guard lock(mu_);
+      consumed_.push_back({md, stats::FromContext(ctx), trace::SpanContextFromContext(ctx)});
+    }
+    --inFlight_;
+    cv_.notify_all();
+    return err_;
+  }
+
+  std::vector<Consumed> All() const {
+    std::lock_guard lock(mu_);
+    return consumed_;
+  }
+
+  // Waits until at least `n` batches came or the guard passed.
+  bool WaitFor(size_t n) const {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, ManualTickSource::kGuard, [&] { return consumed_.size() >= n; });
+  }
+
+  // The most consumes that ever ran at once.
+  int MaxInFlight() const { return maxInFlight_.load(); }
+
+  void SetError(Error err) { err_ = std::move(err); }  // before the controller starts
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  std::vector<Consumed> consumed_;
+  std::atomic<int> inFlight_{0}, maxInFlight_{0};
+  Error err_;
+};
+
+// Builds controllers whose logs, measures and spans the test can read, with a
+// manual tick source unless the test asks for the controller's own ticker.
+class ControllerTest : public ::testing::Test {
+ protected:
+  ScraperControllerSettings Settings(std::chrono::nanoseconds interval = std::chrono::seconds(10)) {
+    ScraperControllerSettings cfg(config::NewComponentID("receiver"));
+    cfg.CollectionInterval = interval;
+    return cfg;
+  }
+
+  component::ReceiverCreateSettings CreateSettings() {
+    component::ReceiverCreateSettings set = componenttest::NewNopReceiverCreateSettings();
+    set.TelemetrySettings.Logger = logger_;
+    set.TelemetrySettings.TracerProvider = provider_;
+    return set;
+  }
+
+  std::shared_ptr<component::MetricsReceiver> NewController(
+      std::vector<std::shared_ptr<Scraper>> scrapers, bool manualTicks = true,
+      std::chrono::nanoseconds interval = std::chrono::seconds(10)) {
+    std::vector<ScraperControllerOption> options;
+    for (auto& s : scrapers) options.push_back(AddScraper(s));
+    if (manualTicks) options.push_back(WithTickSource(ticks_));
+    auto [r, err] = NewScraperControllerReceiver(Settings(interval), CreateSettings(), consumer_,
+                                                 std::move(options));
+    EXPECT_FALSE(err);
+    return r;
+  }
+
+  std::shared_ptr<ManualTickSource> ticks_ = std::make_shared<ManualTickSource>();
+  std::shared_ptr<RecordingConsumer> consumer_ = std::make_shared<RecordingConsumer>();
+  std::shared_ptr<tracetest::RecordingTracerProvider> provider_ =
+      tracetest::NewRecordingTracerProvider();
+  std::shared_ptr<stats::testing::TestSink> sink_;
+  std::optional<stats::testing::ScopedSink> installed_;
+  logging::Logger logger_;
+  std::shared_ptr<logging::ObservedLogs> logs_;
+
+  void SetUp() override { Reset(); }
+
+  // Fresh doubles, for one more case of a table.
+  void Reset() {
+    ticks_ = std::make_shared<ManualTickSource>();
+    consumer_ = std::make_shared<RecordingConsumer>();
+    provider_ = tracetest::NewRecordingTracerProvider();
+    installed_.reset();
+    sink_ = std::make_shared<stats::testing::TestSink>();
+    installed_.emplace(sink_);
+    std::tie(logger_, logs_) = logging::NewObserver();
+  }
+};
+
+// A scraper that returns `batch` and `err` and counts its calls.
+struct ScriptedScraper {
+  std::string name{};
+  std::function<pdata::Metrics()> batch{};  // empty: the null batch
+  Error err{};
+  Error startErr{}, shutdownErr{};
+  std::shared_ptr<std::atomic<int>> starts = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> shutdowns = std::make_shared<std::atomic<int>>(0);
+
+  std::shared_ptr<Scraper> Make() const {
+    auto [s, err2] =
+        NewScraper(name,
+                   [batch = batch, err = err](const Context&) {
+                     return Result<pdata::Metrics>(batch ? batch() : pdata::Metrics(), err);
+                   },
+                   {[starts = starts, shutdowns = shutdowns, startErr = startErr,
+                     shutdownErr = shutdownErr](baseScraper& b) {
+                     b.StartFunc = [starts, startErr](const Context&, component::Host*) {
+                       ++*starts;
+                       return startErr;
+                     };
+                     b.ShutdownFunc = [shutdowns, shutdownErr](const Context&) {
+                       ++*shutdowns;
+                       return shutdownErr;
+                     };
+                   }});
+    EXPECT_FALSE(err2);
+    return s;
+  }
+};
+
+}  // namespace ambrel::scraperhelper
+
+#endif  // AMBREL_RECEIVER_SCRAPERHELPER_CONTROLLER_TEST_UTIL_H_

@@ -1,0 +1,41 @@
+#include "receiver/scraperhelper/scraper.h"
+
+#include <gtest/gtest.h>
+
+#include "model/pdata/metrics.h"
+
+namespace ambrel::scraperhelper {
+namespace {
+
+TEST(ScraperTest, NeedsAScrapeFunction) {
+  auto [scraper, err] = NewScraper("postgresql", nullptr);
+  EXPECT_EQ(scraper, nullptr);
+  EXPECT_EQ(err.message(), "nil scrape func");
+}
+
+TEST(ScraperTest, WrapsItsFunctions) {
+  const pdata::Metrics batch = pdata::NewMetrics();
+  const Error scrapeErr = errors::New("partly"), startErr = errors::New("start");
+  int starts = 0;
+  auto [scraper, err] = NewScraper(
+      "postgresql", [&](const Context&) { return Result<pdata::Metrics>(batch, scrapeErr); },
+      {[&](baseScraper& s) {
+        s.StartFunc = [&](const Context&, component::Host*) {
+          ++starts;
+          return startErr;
+        };
+      }});
+  ASSERT_FALSE(err);
+  EXPECT_EQ(scraper->ID(), config::NewComponentID("postgresql"));
+  EXPECT_EQ(scraper->ID().Name(), "");
+
+  auto [md, scrapeGot] = scraper->Scrape(Background());
+  EXPECT_EQ(md, batch) << "the function's results, unchanged";
+  EXPECT_EQ(scrapeGot, scrapeErr);
+  EXPECT_EQ(scraper->Start(Background(), nullptr), startErr);
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(scraper->Shutdown(Background())) << "no shutdown function: nothing to do";
+}
+
+}  // namespace
+}  // namespace ambrel::scraperhelper

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the tests of the threaded parts (the scrape controller, the
+# observability reports, the stats layer) under ThreadSanitizer and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=(scraperhelper_test obsreport_test stats_test)
+scripts/install-deps.sh
+cmake --preset tsan
+cmake --build --preset tsan --target "${tests[@]}"
+regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+ctest --preset tsan -R "$regex"
