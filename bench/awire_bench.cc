@@ -6,7 +6,7 @@
 //
 // Run (optimised build; the machine is shared, so compare medians):
 //   cmake --preset default && cmake --build --preset default --target bench_awire &&
-//   ./build/default/bench/bench_awire --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   ./build/default/bench/bench_awire --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <google/protobuf/util/json_util.h>
 

@@ -9,13 +9,14 @@
 //
 // Run (optimised build; the machine is shared, so compare medians):
 //   cmake --preset default && cmake --build --preset default --target bench_metrics &&
-//   ./build/default/bench/bench_metrics --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   ./build/default/bench/bench_metrics --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ambrel/proto/metrics/v1/metrics.pb.h"
 #include "bench/reference_counts.h"
@@ -157,40 +158,41 @@ const ref::MetricsData& RefTree() {
   return *tree;
 }
 
+// Where a reference benchmark puts its messages: each on the heap, or all on
+// one arena; either way they are freed when this goes.
+template <bool kOnArena>
+class Messages {
+ public:
+  ref::MetricsData* New() {
+    if constexpr (kOnArena) {
+      return google::protobuf::Arena::CreateMessage<ref::MetricsData>(&arena_);
+    } else {
+      return heap_.emplace_back(std::make_unique<ref::MetricsData>()).get();
+    }
+  }
+
+ private:
+  google::protobuf::Arena arena_;
+  std::vector<std::unique_ptr<ref::MetricsData>> heap_;
+};
+
+template <bool kOnArena>
 void BM_Build_Reference(benchmark::State& state) {
   for (auto _ : state) {
-    auto md = std::make_unique<ref::MetricsData>();
-    RefBuild(*md);
-    benchmark::DoNotOptimize(md.get());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-void BM_Build_ReferenceOnArena(benchmark::State& state) {
-  for (auto _ : state) {
-    google::protobuf::Arena arena;
-    auto* md = google::protobuf::Arena::CreateMessage<ref::MetricsData>(&arena);
+    Messages<kOnArena> messages;
+    ref::MetricsData* md = messages.New();
     RefBuild(*md);
     benchmark::DoNotOptimize(md);
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+template <bool kOnArena>
 void BM_Clone_Reference(benchmark::State& state) {
   const ref::MetricsData& md = RefTree();
   for (auto _ : state) {
-    auto clone = std::make_unique<ref::MetricsData>();
-    clone->CopyFrom(md);
-    benchmark::DoNotOptimize(clone.get());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-void BM_Clone_ReferenceOnArena(benchmark::State& state) {
-  const ref::MetricsData& md = RefTree();
-  for (auto _ : state) {
-    google::protobuf::Arena arena;
-    auto* clone = google::protobuf::Arena::CreateMessage<ref::MetricsData>(&arena);
+    Messages<kOnArena> messages;
+    ref::MetricsData* clone = messages.New();
     clone->CopyFrom(md);
     benchmark::DoNotOptimize(clone);
   }
@@ -206,23 +208,13 @@ void BM_Count_Reference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+template <bool kOnArena>
 void BM_BuildCloneCount_Reference(benchmark::State& state) {
   for (auto _ : state) {
-    ref::MetricsData md;
-    RefBuild(md);
-    ref::MetricsData clone;
-    clone.CopyFrom(md);
-    if (RefDataPointCount(clone) != kPoints) state.SkipWithError("wrong point count");
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-void BM_BuildCloneCount_ReferenceOnArena(benchmark::State& state) {
-  for (auto _ : state) {
-    google::protobuf::Arena arena;
-    auto* md = google::protobuf::Arena::CreateMessage<ref::MetricsData>(&arena);
+    Messages<kOnArena> messages;
+    ref::MetricsData* md = messages.New();
     RefBuild(*md);
-    auto* clone = google::protobuf::Arena::CreateMessage<ref::MetricsData>(&arena);
+    ref::MetricsData* clone = messages.New();
     clone->CopyFrom(*md);
     if (RefDataPointCount(*clone) != kPoints) state.SkipWithError("wrong point count");
   }
@@ -230,16 +222,24 @@ void BM_BuildCloneCount_ReferenceOnArena(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Build_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_ReferenceOnArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Reference<false>)->Name("BM_Build_Reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Reference<true>)
+    ->Name("BM_Build_ReferenceOnArena")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clone_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clone_ReferenceOnArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clone_Reference<false>)->Name("BM_Clone_Reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clone_Reference<true>)
+    ->Name("BM_Clone_ReferenceOnArena")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Count_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Count_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildCloneCount_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCloneCount_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCloneCount_ReferenceOnArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCloneCount_Reference<false>)
+    ->Name("BM_BuildCloneCount_Reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCloneCount_Reference<true>)
+    ->Name("BM_BuildCloneCount_ReferenceOnArena")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ambrel
