@@ -4,7 +4,7 @@
 // the per-table ones (a session sees the table statistics of its own database
 // only). The difference is what a scrape adds: opening 1 + N sessions (with
 // their password exchange), and turning the rows into metrics. Both report
-// the median wall time of 15 single runs.
+// the median wall time of 15 single runs (see bench/README.md for figures).
 //
 // Run (optimised build, against a throw-away server):
 //   cmake --preset default && cmake --build --preset default --target bench_scrape &&

@@ -6,9 +6,12 @@
 
 namespace ambrel::consumertest {
 
-// A next consumer for tests. It takes metrics; the consumer contracts of
-// traces and logs join once their batch types exist.
-class Consumer : public consumer::Metrics {};
+// A next consumer for tests that takes every signal.
+class Consumer : public consumer::Metrics, public consumer::Traces, public consumer::Logs {
+ public:
+  // One declaration for the three contracts.
+  consumer::Capabilities Capabilities() const override = 0;
+};
 
 // A consumer that does not change the batches it is handed.
 class nonMutatingConsumer : public Consumer {

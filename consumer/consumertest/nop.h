@@ -13,6 +13,8 @@ namespace ambrel::consumertest {
 class nopConsumer final : public nonMutatingConsumer {
  public:
   Error ConsumeMetrics(const Context& ctx, pdata::Metrics md) override;
+  Error ConsumeTraces(const Context& ctx, pdata::Traces td) override;
+  Error ConsumeLogs(const Context& ctx, pdata::Logs ld) override;
 };
 
 // The one shared no-op consumer: every call gives the same instance.

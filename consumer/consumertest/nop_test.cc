@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/pdata/logs.h"
 #include "model/pdata/metrics.h"
+#include "model/pdata/traces.h"
 
 namespace ambrel::consumertest {
 namespace {
@@ -23,6 +25,8 @@ TEST(NopConsumerTest, OneInstanceThatTakesEverything) {
   EXPECT_FALSE(nop->ConsumeMetrics(Background(), pdata::NewMetrics()));
   EXPECT_FALSE(nop->ConsumeMetrics(Background(), filled));
   EXPECT_EQ(filled.MetricCount(), 1) << "the batch is left as it was";
+  EXPECT_FALSE(nop->ConsumeTraces(Background(), pdata::NewTraces()));
+  EXPECT_FALSE(nop->ConsumeLogs(Background(), pdata::NewLogs()));
 }
 
 }  // namespace

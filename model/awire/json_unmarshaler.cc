@@ -1,16 +1,47 @@
 #include "model/awire/json_unmarshaler.h"
 
+#include <memory>
 #include <utility>
 
+#include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/internal/data/protogen/trace/v1/trace.pb.h"
+#include "model/internal/logs_wrapper.h"
 #include "model/internal/metrics_wrapper.h"
+#include "model/internal/traces_wrapper.h"
 
 namespace ambrel::awire {
 
-Result<pdata::Metrics> jsonUnmarshaler::UnmarshalMetrics(std::span<const uint8_t> buf) const {
-  auto [record, err] = internal::ReadDocument<proto::metrics::v1::MetricsData>(delegate, buf);
+namespace {
+
+// The root over a new record of type R read from `buf`, handed over through
+// the signal's wrapper (fromAwire) and root conversion (fromInternalRep);
+// nothing is copied. On failure, a root without a record and the decoder's
+// error.
+template <protort::Record R, class FromAwire, class FromInternalRep>
+auto ReadBatch(const JSONDecoder& decoder, std::span<const uint8_t> buf, FromAwire fromAwire,
+               FromInternalRep fromInternalRep)
+    -> Result<decltype(fromInternalRep(fromAwire(std::shared_ptr<R>())))> {
+  auto [record, err] = internal::ReadDocument<R>(decoder, buf);
   if (err) return err;
-  return pdata::MetricsFromInternalRep(::ambrel::internal::MetricsFromAwire(std::move(record)));
+  return fromInternalRep(fromAwire(std::move(record)));
+}
+
+}  // namespace
+
+Result<pdata::Metrics> jsonUnmarshaler::UnmarshalMetrics(std::span<const uint8_t> buf) const {
+  return ReadBatch<proto::metrics::v1::MetricsData>(
+      delegate, buf, ::ambrel::internal::MetricsFromAwire, pdata::MetricsFromInternalRep);
+}
+
+Result<pdata::Traces> jsonUnmarshaler::UnmarshalTraces(std::span<const uint8_t> buf) const {
+  return ReadBatch<proto::trace::v1::TracesData>(delegate, buf, ::ambrel::internal::TracesFromAwire,
+                                                 pdata::TracesFromInternalRep);
+}
+
+Result<pdata::Logs> jsonUnmarshaler::UnmarshalLogs(std::span<const uint8_t> buf) const {
+  return ReadBatch<proto::logs::v1::LogsData>(delegate, buf, ::ambrel::internal::LogsFromAwire,
+                                              pdata::LogsFromInternalRep);
 }
 
 std::unique_ptr<jsonUnmarshaler> newJSONUnmarshaler() {

@@ -4,6 +4,9 @@
 //   auto reader = awire::NewJSONMetricsUnmarshaler();
 //   auto [md, err] = reader->UnmarshalMetrics(bytes);
 //
+// The reader that newJSONUnmarshaler makes also reads trace and log
+// documents (UnmarshalTraces, UnmarshalLogs).
+//
 // A reader holds no state that a call changes: one reader serves any number
 // of documents, from several threads at once. Each call reads into a new
 // top-level record and hands it to the returned root without copying it; on
@@ -18,11 +21,21 @@
 #include <string_view>
 
 #include "model/awire/decoder.h"
+#include "model/pdata/logs.h"
 #include "model/pdata/metrics.h"
+#include "model/pdata/traces.h"
 #include "model/pdata/unmarshaler.h"
 #include "platform/errors/error.h"
 
 namespace ambrel::awire {
+
+namespace internal {
+
+inline std::span<const uint8_t> AsBytes(std::string_view text) {
+  return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace internal
 
 class jsonUnmarshaler final : public pdata::MetricsUnmarshaler {
  public:
@@ -31,11 +44,18 @@ class jsonUnmarshaler final : public pdata::MetricsUnmarshaler {
   // A document holding a MetricsData record.
   Result<pdata::Metrics> UnmarshalMetrics(std::span<const uint8_t> buf) const override;
 
-  // Trace and log documents (TracesData, LogsData) are read the same way, by
-  //   Result<pdata::Traces> UnmarshalTraces(std::span<const uint8_t> buf) const;
-  //   Result<pdata::Logs> UnmarshalLogs(std::span<const uint8_t> buf) const;
-  // which belong here once those roots and their wrappers exist (see
-  // UnmarshalMetrics in the .cc file for the pattern).
+  // A document holding a TracesData record, and one holding a LogsData
+  // record, read the same way.
+  Result<pdata::Traces> UnmarshalTraces(std::span<const uint8_t> buf) const;
+  Result<pdata::Logs> UnmarshalLogs(std::span<const uint8_t> buf) const;
+
+  // The same for documents held as text.
+  Result<pdata::Traces> UnmarshalTraces(std::string_view buf) const {
+    return UnmarshalTraces(internal::AsBytes(buf));
+  }
+  Result<pdata::Logs> UnmarshalLogs(std::string_view buf) const {
+    return UnmarshalLogs(internal::AsBytes(buf));
+  }
 
   // The decoder's settings, every one at its zero value.
   JSONDecoder delegate;

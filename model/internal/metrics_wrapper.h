@@ -1,29 +1,16 @@
-// MetricsWrapper: how the in-memory API and the readers hand a batch's
-// top-level record to each other without the record type appearing in the
-// API. Every conversion passes the shared reference on; no record is copied.
+// MetricsWrapper: the record wrapper of a batch of metrics (record_wrapper.h).
 #ifndef AMBREL_MODEL_INTERNAL_METRICS_WRAPPER_H_
 #define AMBREL_MODEL_INTERNAL_METRICS_WRAPPER_H_
 
-#include <memory>
-#include <utility>
-
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/internal/record_wrapper.h"
 
 namespace ambrel::internal {
 
-struct MetricsWrapper {
-  std::shared_ptr<proto::metrics::v1::MetricsData> req{};
-};
+using MetricsWrapper = RecordWrapper<proto::metrics::v1::MetricsData>;
 
-// The record that the wrapper holds (null for an empty wrapper).
-inline std::shared_ptr<proto::metrics::v1::MetricsData> MetricsToAwire(const MetricsWrapper& mw) {
-  return mw.req;
-}
-
-// A wrapper holding the record.
-inline MetricsWrapper MetricsFromAwire(std::shared_ptr<proto::metrics::v1::MetricsData> req) {
-  return MetricsWrapper{std::move(req)};
-}
+inline constexpr auto MetricsToAwire = &UnwrapRecord<proto::metrics::v1::MetricsData>;
+inline constexpr auto MetricsFromAwire = &WrapRecord<proto::metrics::v1::MetricsData>;
 
 }  // namespace ambrel::internal
 

@@ -11,7 +11,9 @@
 
 #include "model/pdata/attribute_map.h"
 #include "model/pdata/attribute_value.h"
+#include "model/pdata/logs.h"
 #include "model/pdata/metrics.h"
+#include "model/pdata/traces.h"
 
 namespace {
 bool counting = false;
@@ -100,6 +102,35 @@ TEST(AllocationTest, CountsAndTreeAccessors) {
             }),
             0);
   EXPECT_EQ(target.DataPointCount(), 8);
+}
+
+TEST(AllocationTest, TraceAndLogCountsAndAccessors) {
+  const Traces td = NewTraces();
+  const SpanSlice spans =
+      td.ResourceSpans().AppendEmpty().InstrumentationLibrarySpans().AppendEmpty().Spans();
+  for (int i = 0; i < 3; ++i) spans.AppendEmpty().Events().AppendEmpty();
+  const Logs ld = NewLogs();
+  ld.ResourceLogs()
+      .AppendEmpty()
+      .InstrumentationLibraryLogs()
+      .AppendEmpty()
+      .LogRecords()
+      .AppendEmpty();
+  const Traces target = NewTraces();
+
+  EXPECT_EQ(Allocations([&] {
+              EXPECT_EQ(td.SpanCount(), 3);
+              EXPECT_EQ(ld.LogRecordCount(), 1);
+              const Span s = spans.At(2);
+              EXPECT_EQ(s.Events().At(0).Name().size(), 0u);
+              EXPECT_EQ(s.Status().Code(), StatusCodeUnset);
+              EXPECT_TRUE(s.TraceID().IsEmpty());
+              EXPECT_EQ(TracesFromInternalRep(td.InternalRep()), td);
+              EXPECT_EQ(LogsFromInternalRep(ld.InternalRep()), ld);
+              td.ResourceSpans().MoveAndAppendTo(target.ResourceSpans());
+            }),
+            0);
+  EXPECT_EQ(target.SpanCount(), 3);
 }
 
 }  // namespace

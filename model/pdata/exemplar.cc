@@ -7,8 +7,7 @@ void Exemplar::CopyTo(Exemplar dest) const {
   dest.SetTimestamp(Timestamp());
   CopyValueTo(dest);
   FilteredAttributes().CopyTo(dest.FilteredAttributes());
-  dest.SetTraceID(TraceID());
-  dest.SetSpanID(SpanID());
+  CopyIdentifiersTo(dest);
 }
 
 }  // namespace ambrel::pdata

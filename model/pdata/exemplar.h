@@ -9,18 +9,18 @@
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 #include "model/pdata/attribute_map.h"
 #include "model/pdata/data_point_values.h"
+#include "model/pdata/internal/accessors.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/internal/points.h"
-#include "model/pdata/spanid.h"
 #include "model/pdata/timestamp.h"
-#include "model/pdata/traceid.h"
 
 namespace ambrel::pdata {
 
 class Exemplar : public internal::HandleBase<Exemplar, proto::metrics::v1::Exemplar>,
                  public internal::NumberValue<Exemplar, proto::metrics::v1::Exemplar_AsDouble,
-                                              proto::metrics::v1::Exemplar_AsInt> {
+                                              proto::metrics::v1::Exemplar_AsInt>,
+                 public internal::TraceIdentifiers<Exemplar> {
  public:
   using HandleBase::HandleBase;
 
@@ -29,11 +29,7 @@ class Exemplar : public internal::HandleBase<Exemplar, proto::metrics::v1::Exemp
 
   AttributeMap FilteredAttributes() const { return AttributeMap(&Ref().FilteredAttributes); }
 
-  // Identifiers are plain values, copied in and out.
-  pdata::TraceID TraceID() const { return pdata::TraceID{Ref().TraceId}; }
-  void SetTraceID(pdata::TraceID v) const { Ref().TraceId = v.orig; }
-  pdata::SpanID SpanID() const { return pdata::SpanID{Ref().SpanId}; }
-  void SetSpanID(pdata::SpanID v) const { Ref().SpanId = v.orig; }
+  // TraceID, SetTraceID, SpanID, SetSpanID: TraceIdentifiers.
 
   void MoveTo(Exemplar dest) const { internal::MoveRecord(Ref(), dest.Ref()); }
   // Time, value (a source without one leaves dest's), filtered attributes,

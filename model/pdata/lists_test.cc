@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "model/pdata/attribute_value.h"
+#include "model/pdata/logs.h"
 #include "model/pdata/number_data_point.h"
+#include "model/pdata/traces.h"
 
 namespace ambrel::pdata {
 namespace {
@@ -102,8 +104,22 @@ struct ExemplarFamily {
   }
 };
 
+// A family of the trace and log trees, its elements labelled through a text
+// field (getter kGet, setter kSet).
+template <class L, auto kGet, auto kSet>
+struct TextLabelFamily {
+  using Field = typename L::OrigType;
+  using List = L;
+  using Elem = typename L::ElementType;
+  static void Label(Elem e, int v) { (e.*kSet)(std::to_string(v)); }
+  static int LabelOf(Elem e) { return std::stoi((e.*kGet)()); }
+  static bool IsZero(Elem e) { return protort::IsZero(*e.orig); }
+};
+
+using SpanFamily = TextLabelFamily<SpanSlice, &Span::Name, &Span::SetName>;
+
 using Families = ::testing::Types<ItemPtrFamily, ItemValueFamily, AttributeValueFamily,
-                                  NumberDataPointFamily, ExemplarFamily>;
+                                  NumberDataPointFamily, ExemplarFamily, SpanFamily>;
 TYPED_TEST_SUITE(ListTest, Families);
 
 TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
@@ -277,7 +293,7 @@ TYPED_TEST(ListTest, HandlesAreEqualByIdentity) {
 // Element handles of pointer lists follow their records.
 template <class Traits>
 class PtrListTest : public ListTest<Traits> {};
-using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily>;
+using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily, SpanFamily>;
 TYPED_TEST_SUITE(PtrListTest, PtrFamilies);
 
 TYPED_TEST(PtrListTest, MovedElementsKeepTheirRecords) {
@@ -305,6 +321,35 @@ TYPED_TEST(PtrListTest, SortIsStableAndChains) {
   EXPECT_EQ(this->Labels(list), (std::vector<int>{10, 11, 21, 22, 23}));
   EXPECT_EQ(list.At(2), moved);
   this->Make({}).Sort([](auto, auto) { return true; });  // empty: nothing to do
+}
+
+// The other families of the trace and log trees: the same template, so only
+// their zero records and element copies.
+template <class Traits>
+class TraceLogListTest : public ListTest<Traits> {};
+using TraceLogFamilies = ::testing::Types<
+    TextLabelFamily<SpanEventSlice, &SpanEvent::Name, &SpanEvent::SetName>,
+    TextLabelFamily<SpanLinkSlice, &SpanLink::TraceState, &SpanLink::SetTraceState>,
+    TextLabelFamily<InstrumentationLibrarySpansSlice, &InstrumentationLibrarySpans::SchemaUrl,
+                    &InstrumentationLibrarySpans::SetSchemaUrl>,
+    TextLabelFamily<ResourceSpansSlice, &ResourceSpans::SchemaUrl, &ResourceSpans::SetSchemaUrl>,
+    TextLabelFamily<LogRecordSlice, &LogRecord::Name, &LogRecord::SetName>,
+    TextLabelFamily<InstrumentationLibraryLogsSlice, &InstrumentationLibraryLogs::SchemaUrl,
+                    &InstrumentationLibraryLogs::SetSchemaUrl>,
+    TextLabelFamily<ResourceLogsSlice, &ResourceLogs::SchemaUrl, &ResourceLogs::SetSchemaUrl>>;
+TYPED_TEST_SUITE(TraceLogListTest, TraceLogFamilies);
+
+TYPED_TEST(TraceLogListTest, AppendEmptyAndElementCopy) {
+  auto list = this->Make({});
+  const auto a = list.AppendEmpty();
+  EXPECT_TRUE(TypeParam::IsZero(a));
+  const auto b = list.AppendEmpty();
+  TypeParam::Label(a, 7);
+  a.CopyTo(b);
+  EXPECT_EQ(*b.orig, *a.orig);
+  EXPECT_NE(a, b);
+  a.CopyTo(a);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{7, 7}));
 }
 
 // Element handles of value lists view slots: growth leaves them behind.

@@ -48,36 +48,38 @@ class ResourceMetrics
 using ResourceMetricsSlice =
     internal::PtrSlice<proto::metrics::v1::ResourceMetrics, ResourceMetrics>;
 
-class Metrics : public internal::RootBase<Metrics, proto::metrics::v1::MetricsData> {
+class Metrics
+    : public internal::BatchRoot<Metrics, proto::metrics::v1::MetricsData, ResourceMetricsSlice,
+                                 &proto::metrics::v1::MetricsData::ResourceMetrics> {
  public:
   // A root without a record, or the root over a top-level record, sharing
   // its ownership.
-  using RootBase::RootBase;
+  using BatchRoot::BatchRoot;
 
   // The batch's own list of resource groups.
-  ResourceMetricsSlice ResourceMetrics() const;
+  ResourceMetricsSlice ResourceMetrics() const { return Resources(); }
 
-  // A new batch holding a deep copy of this one. The copy shares only number
-  // lists and bytes with the source; the resources' dropped-attributes counts
-  // are not carried (0 in the copy).
-  Metrics Clone() const;
+  // Clone() (BatchRoot): a new batch holding a deep copy of this one, which
+  // shares only number lists and bytes with the source; the resources'
+  // dropped-attributes counts are 0 in the copy.
 
   // The number of metrics, of any kind or none.
-  int64_t MetricCount() const;
+  int64_t MetricCount() const { return LeafCount(); }
   // The number of data points: for each metric the length of the point list
   // of its kind (0 for None); exemplars and quantile values do not count.
   int64_t DataPointCount() const;
 
-  // A wrapper onto this root's record; nothing is copied.
-  ::ambrel::internal::MetricsWrapper InternalRep() const;
+  // InternalRep() (BatchRoot): a MetricsWrapper onto this root's record.
 };
 
 // A new batch whose resource list has no storage.
-Metrics NewMetrics();
+inline Metrics NewMetrics() { return Metrics(std::make_shared<proto::metrics::v1::MetricsData>()); }
 
 // The root over the wrapper's record (no copy); an empty wrapper gives a root
 // without a record.
-Metrics MetricsFromInternalRep(::ambrel::internal::MetricsWrapper wrapper);
+inline Metrics MetricsFromInternalRep(::ambrel::internal::MetricsWrapper wrapper) {
+  return Metrics(::ambrel::internal::MetricsToAwire(wrapper));
+}
 
 }  // namespace ambrel::pdata
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "component/componenttest/nop.h"
-#include "consumer/consumertest/consumer.h"
+#include "consumer/consumer.h"
 #include "model/pdata/metrics.h"
 #include "platform/logging/observer.h"
 #include "platform/sql/db.h"
@@ -56,8 +56,10 @@ using Figures = std::map<std::string, std::map<Attributes, int64_t>>;
 
 // Holds every batch it is handed until the test lets it go, so that the test
 // looks at the server while the receiver stands between two scrapes.
-class gatedConsumer final : public consumertest::nonMutatingConsumer {
+class gatedConsumer final : public consumer::Metrics {
  public:
+  consumer::Capabilities Capabilities() const override { return {.MutatesData = false}; }
+
   Error ConsumeMetrics(const Context&, pdata::Metrics md) override {
     std::unique_lock lock(mu_);
     batches_.push_back(std::move(md));

@@ -1,4 +1,5 @@
-// The resource-group and library-group templates, shared by every signal.
+// The resource-group and library-group templates, and the batch root over
+// them, shared by every signal.
 //
 // A resource group record has an embedded `Resource`, a pointer list of
 // library groups and a `SchemaUrl`; a library group record has an embedded
@@ -15,17 +16,31 @@
 //     using ResourceGroup::ResourceGroup;
 //     InstrumentationLibrarySpansSlice InstrumentationLibrarySpans() const { return Children(); }
 //   };
+//
+// A batch root derives from BatchRoot in the same way and names its resource
+// list accessor, calling Resources() in it.
 #ifndef AMBREL_MODEL_PDATA_INTERNAL_GROUPS_H_
 #define AMBREL_MODEL_PDATA_INTERNAL_GROUPS_H_
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "model/internal/record_wrapper.h"
 #include "model/pdata/instrumentation_library.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/resource.h"
 
 namespace ambrel::pdata::internal {
+
+// How the batch walks reach the lists of the groups.
+struct GroupAccess {
+  template <class G>
+  static auto Children(const G& group) {
+    return group.Children();
+  }
+};
 
 // The shared part of a group handle Self over the record Rec whose list field
 // kChildren has the list handle ChildList; Described is the handle of the
@@ -55,6 +70,9 @@ class Group : public HandleBase<Self, Rec> {
  protected:
   Described Embedded() const { return Described(&(this->Ref().*kDescribed)); }
   ChildList Children() const { return ChildList(&(this->Ref().*kChildren)); }
+
+ private:
+  friend struct GroupAccess;
 };
 
 // A resource group: the resource and its library groups.
@@ -78,6 +96,50 @@ class LibraryGroup : public Group<Self, Rec, pdata::InstrumentationLibrary,
 
   // The embedded library; valid as long as this group record.
   pdata::InstrumentationLibrary InstrumentationLibrary() const { return this->Embedded(); }
+};
+
+// The base of a batch root Self over its top-level record Rec, whose list
+// field kResources holds the resource groups (list handle ResourceList).
+template <class Self, class Rec, class ResourceList, auto kResources>
+class BatchRoot : public RootBase<Self, Rec> {
+ public:
+  using RootBase<Self, Rec>::RootBase;
+
+  // A new batch holding a deep copy of this one, made by the list copy of the
+  // resource groups: every field that a handle exposes is copied. The
+  // resources' dropped-attributes counts have no handle and are 0 in the copy.
+  Self Clone() const {
+    Self clone(std::make_shared<Rec>());
+    Resources().CopyTo(clone.Resources());
+    return clone;
+  }
+
+  // A wrapper onto this root's record (the signal's FromAwire conversion);
+  // nothing is copied.
+  ::ambrel::internal::RecordWrapper<Rec> InternalRep() const {
+    return ::ambrel::internal::WrapRecord(this->orig);
+  }
+
+ protected:
+  ResourceList Resources() const { return ResourceList(&(this->Ref().*kResources)); }
+
+  // Calls f(leaves) with the leaf list (metrics, spans, log records) of every
+  // library group, resource groups and library groups in list order.
+  template <class F>
+  void ForEachLeafList(F&& f) const {
+    const ResourceList resources = Resources();
+    for (int64_t i = 0; i < resources.Len(); ++i) {
+      const auto libraries = GroupAccess::Children(resources.At(i));
+      for (int64_t j = 0; j < libraries.Len(); ++j) f(GroupAccess::Children(libraries.At(j)));
+    }
+  }
+
+  // The number of leaves in the batch.
+  int64_t LeafCount() const {
+    int64_t n = 0;
+    ForEachLeafList([&n](auto leaves) { n += leaves.Len(); });
+    return n;
+  }
 };
 
 }  // namespace ambrel::pdata::internal
