@@ -1,19 +1,28 @@
-// Throughput of the JSON metrics reader over a metrics document of 100,000 number
-// points (about 25 MB).
+// Throughput of the JSON metrics reader over a metrics document of 100,000
+// number points (about 22 MB), against the protobuf library's JSON parser
+// reading the same document into its generated code for the same schemas
+// (the reference, generated at build time from the schemas' own descriptors).
+// Both report bytes per second and points per second.
 //
-// Run (optimised build):
-//   cmake --preset default && cmake --build --preset default --target bench_awire
-//   ./build/default/bench/bench_awire
+// Run (optimised build; the machine is shared, so compare medians):
+//   cmake --preset default && cmake --build --preset default --target bench_awire &&
+//   ./build/default/bench/bench_awire --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
+#include <google/protobuf/util/json_util.h>
 
+#include <cstdint>
 #include <string>
 
+#include "ambrel/proto/metrics/v1/metrics.pb.h"
 #include "bench/metrics_document.h"
+#include "bench/reference_counts.h"
 #include "model/awire/json_unmarshaler.h"
 #include "platform/errors/check.h"
 
-namespace ambrel::awire {
+namespace ambrel {
 namespace {
+
+namespace ref = refpb::ambrel::proto::metrics::v1;
 
 constexpr int kPoints = 100'000;
 constexpr int kPointsPerMetric = 100;
@@ -25,22 +34,50 @@ const std::string& Document() {
   return doc;
 }
 
-void BM_UnmarshalMetrics(benchmark::State& state) {
+void SetCounters(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(Document().size()));
+  state.counters["points/s"] = benchmark::Counter(static_cast<double>(kPoints),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_UnmarshalMetrics_Ours(benchmark::State& state) {
   const std::string& doc = Document();
-  const auto reader = NewJSONMetricsUnmarshaler();
+  const auto reader = awire::NewJSONMetricsUnmarshaler();
+  {
+    auto [md, err] = reader->UnmarshalMetrics(doc);
+    AMBREL_CHECK(!err && md.DataPointCount() == kPoints,
+                 "the benchmark document must give every point");
+  }
   for (auto _ : state) {
     auto [md, err] = reader->UnmarshalMetrics(doc);
     AMBREL_CHECK(!err, "the benchmark document must decode");
     benchmark::DoNotOptimize(md);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(doc.size()));
-  state.counters["points/s"] = benchmark::Counter(static_cast<double>(kPoints),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+  SetCounters(state);
 }
-BENCHMARK(BM_UnmarshalMetrics)->Unit(benchmark::kMillisecond);
+
+void BM_UnmarshalMetrics_Reference(benchmark::State& state) {
+  const std::string& doc = Document();
+  {
+    ref::MetricsData md;
+    const auto status = google::protobuf::util::JsonStringToMessage(doc, &md);
+    AMBREL_CHECK(status.ok() && bench::RefDataPointCount(md) == kPoints,
+                 "the benchmark document must give every point");
+  }
+  for (auto _ : state) {
+    ref::MetricsData md;
+    const auto status = google::protobuf::util::JsonStringToMessage(doc, &md);
+    AMBREL_CHECK(status.ok(), "the benchmark document must parse");
+    benchmark::DoNotOptimize(md.resource_metrics_size());
+  }
+  SetCounters(state);
+}
+
+BENCHMARK(BM_UnmarshalMetrics_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnmarshalMetrics_Reference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace ambrel::awire
+}  // namespace ambrel
 
 BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 // library's generated code for the same schemas (the reference, generated at
 // build time from the schemas' own descriptors).
 //
-// Run (optimised build):
-//   cmake --preset default && cmake --build --preset default --target bench_codec
-//   ./build/default/bench/bench_codec
+// Run (optimised build; the machine is shared, so compare medians):
+//   cmake --preset default && cmake --build --preset default --target bench_codec &&
+//   ./build/default/bench/bench_codec --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
 

@@ -1,8 +1,8 @@
 // Throughput of the JSON validator and reader over a ~1 MB metrics document.
 //
-// Run (optimised build):
-//   cmake --preset default && cmake --build --preset default --target bench_json
-//   ./build/default/bench/bench_json
+// Run (optimised build; the machine is shared, so compare medians):
+//   cmake --preset default && cmake --build --preset default --target bench_json &&
+//   ./build/default/bench/bench_json --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <string>

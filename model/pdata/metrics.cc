@@ -1,25 +1,32 @@
 #include "model/pdata/metrics.h"
 
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "platform/errors/check.h"
+
 namespace ambrel::pdata {
 
 namespace {
 
-// The points of one metric, by its kind.
-int64_t PointCount(Metric m) {
-  switch (m.DataType()) {
-    case MetricDataTypeGauge:
-      return m.Gauge().DataPoints().Len();
-    case MetricDataTypeSum:
-      return m.Sum().DataPoints().Len();
-    case MetricDataTypeHistogram:
-      return m.Histogram().DataPoints().Len();
-    case MetricDataTypeExponentialHistogram:
-      return m.ExponentialHistogram().DataPoints().Len();
-    case MetricDataTypeSummary:
-      return m.Summary().DataPoints().Len();
-    default:
-      return 0;
-  }
+namespace v1 = proto::metrics::v1;
+
+// The points of one metric: the length of the point list of its kind (0 for
+// None). The count visits every metric, so it reads the record directly
+// rather than through a handle and the kind's accessor.
+int64_t PointCount(const v1::Metric& m) {
+  return std::visit(
+      []<class Member>(const Member& member) -> int64_t {
+        if constexpr (std::is_same_v<Member, std::monostate>) {
+          return 0;
+        } else {
+          const auto& [data] = member;  // every kind's member holds just its data record
+          AMBREL_CHECK(data != nullptr, "pdata: a metric's data member refers to no data record");
+          return static_cast<int64_t>(data->DataPoints.size());
+        }
+      },
+      m.Data);
 }
 
 }  // namespace
@@ -27,7 +34,9 @@ int64_t PointCount(Metric m) {
 int64_t Metrics::DataPointCount() const {
   int64_t n = 0;
   ForEachLeafList([&n](MetricSlice metrics) {
-    for (int64_t k = 0; k < metrics.Len(); ++k) n += PointCount(metrics.At(k));
+    for (const auto& slot : internal::Deref(metrics)) {
+      n += PointCount(*internal::PointerSlots<v1::Metric>::Get(slot));
+    }
   });
   return n;
 }

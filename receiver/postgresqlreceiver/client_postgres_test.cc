@@ -4,26 +4,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sql/db.h"
+#include "platform/sql/testing/psql.h"
 #include "platform/sql/testing/server.h"
 #include "platform/text/numbers.h"
 #include "receiver/postgresqlreceiver/client.h"
 #include "receiver/postgresqlreceiver/queries.h"
-
-extern char** environ;
 
 namespace ambrel::postgresqlreceiver {
 namespace {
@@ -37,14 +33,7 @@ using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
 constexpr const char* kQuotedDatabase = "quote'and\\backslash";
-using Table = std::vector<std::vector<std::string>>;
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
-  return parts;
-}
+using sql::testing::Table;
 
 std::vector<std::string> databasesOf(const std::vector<MetricStat>& stats) {
   std::vector<std::string> names;
@@ -71,6 +60,7 @@ class ClientTest : public ::testing::Test {
   void SetUp() override {
     auto [server, err] = sql::testing::TestServerFromEnvironment();
     if (err) GTEST_FAIL() << err.message();
+    server_ = server;
     host_ = server.host;
     port_ = server.port;
     socketDir_ = server.socket_dir;
@@ -109,49 +99,14 @@ class ClientTest : public ::testing::Test {
     return std::move(db);
   }
 
-  // What psql prints for `sql` on `database`: one entry per row, its cells
-  // split at commas.
+  // What psql prints for `sql` on `database`.
   Table psql(const std::string& database, const std::string& sql) {
-    const std::string bindirPsql = "/usr/lib/postgresql/15/bin/psql";
-    const std::string program = ::access(bindirPsql.c_str(), X_OK) == 0 ? bindirPsql : "psql";
-    std::vector<std::string> args = {program, "-X", "-q",       "-A", "-t",  "-F",
-                                     ",",     "-h", socketDir_, "-p", port_, "-U",
-                                     user_,   "-d", database,   "-c", sql};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string passwordVar = "PGPASSWORD=" + password_;
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-    envp.push_back(passwordVar.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = -1;
-    if (spawned == 0) ::waitpid(pid, &status, 0);
-    EXPECT_EQ(spawned, 0) << "cannot run psql";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "psql failed";
-    Table rows;
-    for (const std::string& line : split(text, '\n')) rows.push_back(split(line, ','));
+    auto [rows, err] = sql::testing::Psql(server_, database, sql);
+    EXPECT_FALSE(err) << err.message();
     return rows;
   }
 
+  sql::testing::TestServer server_;
   std::string host_, port_, socketDir_, user_, password_;
   std::vector<std::string> databases_;
 };

@@ -9,8 +9,6 @@ namespace ambrel::postgresqlreceiver {
 
 namespace {
 
-constexpr std::string_view kTypeStr = "postgresql";
-
 Error unsupportedField(std::string_view field) {
   std::string message = "invalid config: field '";
   message += field;

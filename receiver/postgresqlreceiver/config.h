@@ -16,6 +16,9 @@
 
 namespace ambrel::postgresqlreceiver {
 
+// The receiver's component type.
+inline constexpr std::string_view kTypeStr = "postgresql";
+
 // Configuration keys of the record's own fields. The keys of the embedded
 // records sit at the top level ("collection_interval", "endpoint",
 // "transport"), except those of the TLS settings, which sit under `kTLSKey`.

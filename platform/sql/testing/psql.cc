@@ -1,0 +1,72 @@
+#include "platform/sql/testing/psql.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string_view>
+
+extern char** environ;
+
+namespace ambrel::sql::testing {
+
+namespace {
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  while (!text.empty()) {
+    const std::size_t end = text.find(separator);
+    parts.emplace_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return parts;
+}
+
+}  // namespace
+
+Result<Table> Psql(const TestServer& server, const std::string& database, const std::string& sql) {
+  const std::string bindirPsql = "/usr/lib/postgresql/15/bin/psql";
+  const std::string program = ::access(bindirPsql.c_str(), X_OK) == 0 ? bindirPsql : "psql";
+  std::vector<std::string> args = {
+      program, "-X",        "-q", "-A",        "-t", "-F",     ",",  "-h", server.socket_dir,
+      "-p",    server.port, "-U", server.user, "-d", database, "-c", sql};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The password travels in the child's environment only.
+  std::string passwordVar = "PGPASSWORD=" + server.password;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(passwordVar.data());
+  envp.push_back(nullptr);
+
+  int out[2];
+  if (::pipe(out) != 0) return errors::New("psql: cannot make a pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  if (spawned != 0) return errors::New("psql: cannot run " + program);
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return errors::New("psql failed on database " + database + " for: " + sql);
+  }
+  Table rows;
+  for (const std::string& line : split(text, '\n')) rows.push_back(split(line, ','));
+  return rows;
+}
+
+}  // namespace ambrel::sql::testing

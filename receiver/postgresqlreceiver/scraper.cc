@@ -1,0 +1,247 @@
+#include "receiver/postgresqlreceiver/scraper.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/errors/check.h"
+#include "platform/text/numbers.h"
+#include "receiver/postgresqlreceiver/connstring.h"
+
+namespace ambrel::postgresqlreceiver {
+
+namespace {
+
+constexpr std::string_view kLibraryName = "ambreld/postgresql";
+constexpr std::string_view kConnectFailed = "Failed to initialize connection to postgres";
+constexpr std::string_view kTableStateKeys[] = {"live", "dead"};
+constexpr std::string_view kTableOperationKeys[] = {"ins", "upd", "del", "hot_upd"};
+
+// The clients of one scrape. Closes them when it goes, in the reverse order
+// of their opening, so the server-wide client, opened first, is closed last.
+// Errors of closing are of no use to the scrape and are dropped.
+class openClients {
+ public:
+  openClients() = default;
+  openClients(const openClients&) = delete;
+  openClients& operator=(const openClients&) = delete;
+  ~openClients() {
+    for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
+      static_cast<void>((*it)->Close());
+    }
+  }
+
+  client& add(std::shared_ptr<client> c) {
+    AMBREL_CHECK(c != nullptr,
+                 "postgresqlreceiver: a client factory gave neither client nor error");
+    clients_.push_back(std::move(c));
+    return *clients_.back();
+  }
+
+ private:
+  std::vector<std::shared_ptr<client>> clients_;
+};
+
+pdata::Timestamp wallClock() {
+  return pdata::NewTimestampFromTime(
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<client>> defaultClientFactory::getClient(const Config& cfg,
+                                                                const std::string& database) {
+  postgreSQLConfig settings{
+      .username = cfg.Username,
+      .password = cfg.Password,
+      .database = database,
+      .address = static_cast<const confignet::NetAddr&>(cfg),
+      .tls = static_cast<const configtls::TLSClientSetting&>(cfg),
+  };
+  auto [c, err] = newPostgreSQLClient(settings);
+  if (err) return err;
+  return std::shared_ptr<client>(std::move(c));
+}
+
+postgreSQLScraper::postgreSQLScraper(logging::Logger logger, std::shared_ptr<const Config> config,
+                                     std::shared_ptr<postgreSQLClientFactory> clientFactory)
+    : logger_(std::move(logger)),
+      config_(std::move(config)),
+      clientFactory_(std::move(clientFactory)),
+      metricsBuilder_(metadata::NewMetricsBuilder(config_->Metrics)) {}
+
+std::shared_ptr<postgreSQLScraper> newPostgreSQLScraper(
+    logging::Logger logger, std::shared_ptr<const Config> config,
+    std::shared_ptr<postgreSQLClientFactory> clientFactory) {
+  return std::make_shared<postgreSQLScraper>(std::move(logger), std::move(config),
+                                             std::move(clientFactory));
+}
+
+Result<pdata::Metrics> postgreSQLScraper::scrape(const Context& ctx) {
+  std::vector<std::string> databases = config_->Databases;
+
+  // Closes what it holds when the scrape returns, however it returns.
+  openClients clients;
+  auto [listClient, err] = clientFactory_->getClient(*config_, "");
+  if (err) {
+    logger_.Error(kConnectFailed, logging::Error(err));
+    return {pdata::NewMetrics(), err};
+  }
+  client& server = clients.add(std::move(listClient));
+
+  if (databases.empty()) {
+    auto [listed, listErr] = server.listDatabases(ctx);
+    if (listErr) {
+      logger_.Error("Failed to request list of databases from postgres", logging::Error(listErr));
+      return {pdata::NewMetrics(), listErr};
+    }
+    databases = std::move(listed);
+  }
+
+  pdata::Metrics metrics = pdata::NewMetrics();
+  const pdata::InstrumentationLibraryMetrics library =
+      metrics.ResourceMetrics().AppendEmpty().InstrumentationLibraryMetrics().AppendEmpty();
+  library.InstrumentationLibrary().SetName(kLibraryName);
+
+  const pdata::Timestamp now = wallClock();
+  scrapererror::ScrapeErrors errors;
+  collectCommitsAndRollbacks(ctx, now, server, databases, errors);
+  collectDatabaseSize(ctx, now, server, databases, errors);
+  collectBackends(ctx, now, server, databases, errors);
+
+  for (const std::string& database : databases) {
+    auto [dbClient, dbErr] = clientFactory_->getClient(*config_, database);
+    if (dbErr) {
+      errors.Add(dbErr);
+      logger_.Error(kConnectFailed, logging::String("database", database), logging::Error(dbErr));
+      continue;
+    }
+    client& c = clients.add(std::move(dbClient));
+    collectBlockReads(ctx, now, c, errors);
+    collectDatabaseTableMetrics(ctx, now, c, errors);
+  }
+
+  metricsBuilder_.Emit(library.Metrics());
+  if (metrics.DataPointCount() == 0) metrics = pdata::NewMetrics();
+  return {std::move(metrics), errors.Combine()};
+}
+
+std::vector<MetricStat> postgreSQLScraper::rowsOf(Result<std::vector<MetricStat>> result,
+                                                  std::string_view message,
+                                                  scrapererror::ScrapeErrors& errors) const {
+  if (result.err) {
+    logger_.Error(message, logging::Error(result.err));
+    errors.AddPartial(0, std::move(result.err));
+  }
+  return std::move(result.value);
+}
+
+bool postgreSQLScraper::parseValue(std::string_view key, std::string_view value, int64_t& out,
+                                   scrapererror::ScrapeErrors& errors) const {
+  auto [parsed, err] = parseInt(logger_, key, value);
+  if (err) {
+    errors.AddPartial(0, std::move(err));
+    return false;
+  }
+  out = parsed;
+  return true;
+}
+
+void postgreSQLScraper::collectCommitsAndRollbacks(const Context& ctx, pdata::Timestamp now,
+                                                   client& c,
+                                                   const std::vector<std::string>& databases,
+                                                   scrapererror::ScrapeErrors& errors) {
+  const std::vector<MetricStat> rows =
+      rowsOf(c.getCommitsAndRollbacks(ctx, databases),
+             "Errors encountered while fetching commits and rollbacks", errors);
+  // An absent value reads as the empty text, which is no number.
+  auto valueOf = [](const MetricStat& row, std::string_view key) {
+    const std::string* value = row.Find(key);
+    return value != nullptr ? std::string_view(*value) : std::string_view();
+  };
+  for (const MetricStat& row : rows) {
+    int64_t value = 0;
+    if (!parseValue("xact_commit", valueOf(row, "xact_commit"), value, errors)) continue;
+    metricsBuilder_.RecordPostgresqlCommitsDataPoint(now, value, row.database);
+    if (!parseValue("xact_rollback", valueOf(row, "xact_rollback"), value, errors)) continue;
+    metricsBuilder_.RecordPostgresqlRollbacksDataPoint(now, value, row.database);
+  }
+}
+
+void postgreSQLScraper::recordEveryEntry(const std::vector<MetricStat>& rows, pdata::Timestamp now,
+                                         databaseRecorder record,
+                                         scrapererror::ScrapeErrors& errors) {
+  for (const MetricStat& row : rows) {
+    for (const auto& [key, text] : row.stats) {
+      int64_t value = 0;
+      if (!parseValue(key, text, value, errors)) continue;
+      (metricsBuilder_.*record)(now, value, row.database);
+    }
+  }
+}
+
+void postgreSQLScraper::collectDatabaseSize(const Context& ctx, pdata::Timestamp now, client& c,
+                                            const std::vector<std::string>& databases,
+                                            scrapererror::ScrapeErrors& errors) {
+  recordEveryEntry(rowsOf(c.getDatabaseSize(ctx, databases),
+                          "Errors encountered while fetching database size", errors),
+                   now, &metadata::MetricsBuilder::RecordPostgresqlDbSizeDataPoint, errors);
+}
+
+void postgreSQLScraper::collectBackends(const Context& ctx, pdata::Timestamp now, client& c,
+                                        const std::vector<std::string>& databases,
+                                        scrapererror::ScrapeErrors& errors) {
+  recordEveryEntry(
+      rowsOf(c.getBackends(ctx, databases), "Errors encountered while fetching backends", errors),
+      now, &metadata::MetricsBuilder::RecordPostgresqlBackendsDataPoint, errors);
+}
+
+void postgreSQLScraper::collectBlockReads(const Context& ctx, pdata::Timestamp now, client& c,
+                                          scrapererror::ScrapeErrors& errors) {
+  const std::vector<MetricStat> rows =
+      rowsOf(c.getBlocksReadByTable(ctx), "Errors encountered while fetching blocks read by table",
+             errors);
+  for (const MetricStat& row : rows) {
+    for (const auto& [source, text] : row.stats) {
+      int64_t value = 0;
+      if (!parseValue(source, text, value, errors)) continue;
+      metricsBuilder_.RecordPostgresqlBlocksReadDataPoint(now, value, row.database, row.table,
+                                                          source);
+    }
+  }
+}
+
+void postgreSQLScraper::collectDatabaseTableMetrics(const Context& ctx, pdata::Timestamp now,
+                                                    client& c, scrapererror::ScrapeErrors& errors) {
+  const std::vector<MetricStat> rows =
+      rowsOf(c.getDatabaseTableMetrics(ctx),
+             "Errors encountered while fetching database table metrics", errors);
+  for (const MetricStat& row : rows) {
+    // Absent keys are skipped without an error.
+    for (std::string_view state : kTableStateKeys) {
+      const std::string* text = row.Find(state);
+      int64_t value = 0;
+      if (text == nullptr || !parseValue(state, *text, value, errors)) continue;
+      metricsBuilder_.RecordPostgresqlRowsDataPoint(now, value, row.database, row.table, state);
+    }
+    for (std::string_view operation : kTableOperationKeys) {
+      const std::string* text = row.Find(operation);
+      int64_t value = 0;
+      if (text == nullptr || !parseValue(operation, *text, value, errors)) continue;
+      metricsBuilder_.RecordPostgresqlOperationsDataPoint(now, value, row.database, row.table,
+                                                          operation);
+    }
+  }
+}
+
+Result<int64_t> parseInt(const logging::Logger& logger, std::string_view key,
+                         std::string_view value) {
+  auto [parsed, err] = text::ParseInt(value);
+  if (err) {
+    logger.Info("invalid value", logging::String("expectedType", "int"),
+                logging::String("key", key), logging::String("value", value));
+    return {0, err};
+  }
+  return parsed;
+}
+
+}  // namespace ambrel::postgresqlreceiver
