@@ -1,0 +1,237 @@
+// The receiver's test executable: its eight tests, defined in the order in
+// which they run, and the entry point that runs them.
+//
+// The scraper tests read their expected metrics by paths relative to the
+// working directory, which must be this package's directory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "component/componenttest/nop.h"
+#include "config/componentid.h"
+#include "config/receiver.h"
+#include "consumer/consumertest/nop.h"
+#include "internal/scrapertest/compare.h"
+#include "internal/scrapertest/golden/golden.h"
+#include "model/internal/data/protogen/schemas.h"
+#include "model/pdata/metrics.h"
+#include "platform/context/context.h"
+#include "platform/errors/error.h"
+#include "platform/logging/logger.h"
+#include "platform/text/path.h"
+#include "receiver/postgresqlreceiver/client_mock.h"
+#include "receiver/postgresqlreceiver/config.h"
+#include "receiver/postgresqlreceiver/factory.h"
+#include "receiver/postgresqlreceiver/scraper.h"
+
+namespace ambrel::postgresqlreceiver {
+namespace {
+
+// The import path of the package under test.
+constexpr char kImportPath[] = "ambrel/receiver/postgresqlreceiver";
+
+::testing::AssertionResult errorsDeepEqual(const Error& expected, const Error& actual) {
+  if (errors::DeepEqual(expected, actual)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected " << ::testing::PrintToString(expected)
+                                       << ", got " << ::testing::PrintToString(actual);
+}
+
+// The factory's default configuration, which must be this receiver's record.
+std::shared_ptr<Config> defaultConfigOf(const component::ReceiverFactory& factory) {
+  return std::dynamic_pointer_cast<Config>(factory.CreateDefaultConfig());
+}
+
+struct validationCase {
+  std::string desc;
+  std::function<void(Config&)> defaultConfigModifier;
+  Error expected;
+};
+
+Error unsupported(const char* field) {
+  return errors::New(std::string("invalid config: field '") + field + "' not supported");
+}
+
+std::vector<validationCase> validationCases() {
+  const auto withLogin = [](Config& cfg) {
+    cfg.Username = "vorn";
+    cfg.Password = "zolk";
+  };
+  return {
+      {"missing username and password", [](Config&) {},
+       errors::Combine({errors::New("invalid config: missing username"),
+                        errors::New("invalid config: missing password")})},
+      {"missing password", [](Config& cfg) { cfg.Username = "vorn"; },
+       errors::New("invalid config: missing password")},
+      {"missing username", [](Config& cfg) { cfg.Password = "zolk"; },
+       errors::New("invalid config: missing username")},
+      {"bad endpoint",
+       [withLogin](Config& cfg) {
+         withLogin(cfg);
+         cfg.Endpoint = "localhost";
+       },
+       errors::New("invalid config: 'endpoint' must be in the form <host>:<port> no matter what "
+                   "'transport' is configured")},
+      {"bad transport",
+       [withLogin](Config& cfg) {
+         withLogin(cfg);
+         cfg.Transport = "teacup";
+       },
+       errors::New("invalid config: 'transport' must be 'tcp' or 'unix'")},
+      {"unsupported SSL params",
+       [withLogin](Config& cfg) {
+         withLogin(cfg);
+         cfg.ServerName = "notlocalhost";
+         cfg.MinVersion = "1.0";
+         cfg.MaxVersion = "1.0";
+       },
+       errors::Combine(
+           {unsupported("ServerName"), unsupported("MaxVersion"), unsupported("MinVersion")})},
+      {"no error", withLogin, Error()},
+  };
+}
+
+// Sets environment variables for its lifetime and then restores them.
+class scopedEnv {
+ public:
+  scopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    for (const auto& [name, value] : vars) {
+      const char* old = ::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      ::setenv(name, value, 1);
+    }
+  }
+  ~scopedEnv() {
+    for (const auto& [name, old] : saved_) {
+      if (old) {
+        ::setenv(name, old->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  scopedEnv(const scopedEnv&) = delete;
+  scopedEnv& operator=(const scopedEnv&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// A scrape of the mock databases `databases` matches the expected file of
+// `fileDir` (under testdata/scraper); `configured` also names them in the
+// configuration, else the scraper lists them.
+void scrapeMatchesFile(const std::vector<std::string>& databases, bool configured,
+                       const std::string& fileDir) {
+  auto factory = std::make_shared<::testing::StrictMock<mockClientFactory>>();
+  factory->initMocks(databases);
+  std::shared_ptr<Config> cfg = createDefaultConfig();
+  if (configured) cfg->Databases = databases;
+  auto scraper = newPostgreSQLScraper(logging::NewNop(), cfg, factory);
+
+  auto [actualMetrics, err] = scraper->scrape(Background());
+  ASSERT_FALSE(err) << err.message();
+
+  const std::string expectedFile =
+      text::JoinPath({"testdata", "scraper", fileDir, "expected.json"});
+  auto [expectedMetrics, readErr] = golden::ReadMetrics(expectedFile);
+  ASSERT_FALSE(readErr) << readErr.message();
+
+  const Error diff = scrapertest::CompareMetrics(expectedMetrics, actualMetrics);
+  ASSERT_FALSE(diff) << diff.message();
+}
+
+TEST(postgresqlreceiver, TestValidate) {
+  const std::vector<validationCase> cases = validationCases();
+  for (const validationCase& tc : cases) {
+    SCOPED_TRACE(tc.desc);
+    [&tc] {
+      auto factory = NewFactory();
+      std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+      ASSERT_NE(cfg, nullptr);
+      tc.defaultConfigModifier(*cfg);
+      ASSERT_TRUE(errorsDeepEqual(tc.expected, cfg->Validate()));
+    }();
+  }
+}
+
+TEST(postgresqlreceiver, TestType) {
+  auto factory = NewFactory();
+  ASSERT_EQ(factory->Type(), "postgresql");
+}
+
+TEST(postgresqlreceiver, TestValidConfig) {
+  auto factory = NewFactory();
+  std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+  ASSERT_NE(cfg, nullptr);
+  cfg->Username = "vorn";
+  cfg->Password = "zolk";
+  const Error err = cfg->Validate();
+  ASSERT_FALSE(err) << err.message();
+}
+
+TEST(postgresqlreceiver, TestCreateMetricsReceiver) {
+  auto factory = NewFactory();
+  // A record built from nothing: no endpoint or transport, every metric off.
+  auto cfg = std::make_shared<Config>();
+  static_cast<config::ReceiverSettings&>(*cfg) =
+      config::NewReceiverSettings(config::NewComponentID("postgresql"));
+  cfg->CollectionInterval = std::chrono::seconds(10);
+  cfg->Username = "vorn";
+  cfg->Password = "zolk";
+
+  auto [receiver, err] = factory->CreateMetricsReceiver(
+      Background(), componenttest::NewNopReceiverCreateSettings(), cfg, consumertest::NewNop());
+  ASSERT_FALSE(err) << err.message();
+  ASSERT_NE(receiver, nullptr);
+}
+
+TEST(postgresqlreceiver, TestUnsuccessfulScrape) {
+  auto factory = NewFactory();
+  std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+  ASSERT_NE(cfg, nullptr);
+  cfg->Endpoint = "fake:11111";
+  auto scraper =
+      newPostgreSQLScraper(logging::NewNop(), cfg, std::make_shared<defaultClientFactory>());
+
+  // The client connects to "fake" at the loopback address instead of looking
+  // the name up, so that the scrape fails at once whatever name service the
+  // machine has; a listener there that never answers is given up on in time.
+  const scopedEnv noLookup({{"PGHOSTADDR", "127.0.0.1"}, {"PGCONNECT_TIMEOUT", "10"}});
+  auto [actualMetrics, err] = scraper->scrape(Background());
+  ASSERT_TRUE(err);
+
+  const Error diff = scrapertest::CompareMetrics(pdata::NewMetrics(), actualMetrics);
+  ASSERT_FALSE(diff) << diff.message();
+}
+
+TEST(postgresqlreceiver, TestScraper) { scrapeMatchesFile({"vorn"}, true, "vorn"); }
+
+TEST(postgresqlreceiver, TestScraperNoDatabaseSingle) {
+  scrapeMatchesFile({"vorn"}, false, "vorn");
+}
+
+TEST(postgresqlreceiver, TestScraperNoDatabaseMultiple) {
+  scrapeMatchesFile({"vorn", "kelda", "strommel"}, false, "multiple");
+}
+
+}  // namespace
+}  // namespace ambrel::postgresqlreceiver
+
+// Registers the data model's schemas, records the import path of the package
+// under test and runs the eight tests in the order of their definition (no
+// shuffling, whatever the options say); exits with the run's status.
+int main(int argc, char** argv) {
+  ambrel::protogen::EnsureSchemasRegistered();
+  ::testing::InitGoogleMock(&argc, argv);
+  GTEST_FLAG_SET(shuffle, false);
+  ::testing::Test::RecordProperty("import_path", ambrel::postgresqlreceiver::kImportPath);
+  return RUN_ALL_TESTS();
+}
