@@ -41,6 +41,12 @@ class openClients {
   std::vector<std::shared_ptr<client>> clients_;
 };
 
+// The metric settings of the scraper's configuration, which must be there.
+const metadata::MetricsSettings& metricsOf(const std::shared_ptr<const Config>& config) {
+  AMBREL_CHECK(config != nullptr, "postgresqlreceiver: the scraper needs a configuration");
+  return config->Metrics;
+}
+
 pdata::Timestamp wallClock() {
   return pdata::NewTimestampFromTime(
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
@@ -67,7 +73,9 @@ postgreSQLScraper::postgreSQLScraper(logging::Logger logger, std::shared_ptr<con
     : logger_(std::move(logger)),
       config_(std::move(config)),
       clientFactory_(std::move(clientFactory)),
-      metricsBuilder_(metadata::NewMetricsBuilder(config_->Metrics)) {}
+      metricsBuilder_(metadata::NewMetricsBuilder(metricsOf(config_))) {
+  AMBREL_CHECK(clientFactory_ != nullptr, "postgresqlreceiver: the scraper needs a client factory");
+}
 
 std::shared_ptr<postgreSQLScraper> newPostgreSQLScraper(
     logging::Logger logger, std::shared_ptr<const Config> config,

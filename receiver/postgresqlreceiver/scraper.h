@@ -89,7 +89,8 @@ class postgreSQLScraper {
 };
 
 // A scraper over `config` (read again at every scrape, but for its metric
-// settings, which are read here) with its own metrics builder.
+// settings, which are read here) with its own metrics builder. `config` and
+// `clientFactory` must not be null.
 std::shared_ptr<postgreSQLScraper> newPostgreSQLScraper(
     logging::Logger logger, std::shared_ptr<const Config> config,
     std::shared_ptr<postgreSQLClientFactory> clientFactory);

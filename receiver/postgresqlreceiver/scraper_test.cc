@@ -428,6 +428,13 @@ TEST_F(ScraperTest, PointsShareTheScrapesTimeAndTheBuildersStartTime) {
   EXPECT_NE(batch1, batch2);
 }
 
+TEST(ScraperDeathTest, NeedsAConfigurationAndAClientFactory) {
+  const auto factory = std::make_shared<StrictMock<mockClientFactory>>();
+  EXPECT_DEATH(newPostgreSQLScraper(logging::NewNop(), nullptr, factory), "needs a configuration");
+  EXPECT_DEATH(newPostgreSQLScraper(logging::NewNop(), createDefaultConfig(), nullptr),
+               "needs a client factory");
+}
+
 TEST(ParseIntTest, AcceptsOnlyBase10Int64AndLogsWhatItRefuses) {
   struct Case {
     std::string value;
