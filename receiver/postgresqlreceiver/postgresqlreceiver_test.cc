@@ -203,8 +203,9 @@ TEST(postgresqlreceiver, TestUnsuccessfulScrape) {
 
   // The client connects to "fake" at the loopback address instead of looking
   // the name up, so that the scrape fails at once whatever name service the
-  // machine has; a listener there that never answers is given up on in time.
-  const scopedEnv noLookup({{"PGHOSTADDR", "127.0.0.1"}, {"PGCONNECT_TIMEOUT", "10"}});
+  // machine has. Nothing may listen on that port: the scrape has no deadline,
+  // so a listener that never answers would hold it.
+  const scopedEnv noLookup({{"PGHOSTADDR", "127.0.0.1"}});
   auto [actualMetrics, err] = scraper->scrape(Background());
   ASSERT_TRUE(err);
 
