@@ -8,9 +8,8 @@ preset="${1:-default}"
 scripts/install-deps.sh
 cmake --preset "$preset"
 if ! grep -q '^build postgresqlreceiver_test:' "build/$preset/build.ninja" 2>/dev/null; then
-  echo "test-receiver: the receiver's test executable does not exist yet; building the project only" >&2
-  cmake --build --preset "$preset"
-  exit 0
+  echo "test-receiver: the build of preset $preset has no receiver test executable (are tests switched off?)" >&2
+  exit 1
 fi
 cmake --build --preset "$preset" --target postgresqlreceiver_test
 cd receiver/postgresqlreceiver
