@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,17 +149,36 @@ void scrapeMatchesFile(const std::vector<std::string>& databases, bool configure
   ASSERT_FALSE(diff) << diff.message();
 }
 
+// Runs `body` as the subtest `name` of the running test, reported as
+// "<test>/<name>" when it starts and when it ends, with its outcome. Its
+// failures carry that name and fail the test; a fatal one stops the subtest
+// alone, so the test goes on with what follows.
+void runSubtest(const std::string& name, const std::function<void()>& body) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string fullName = std::string(test->name()) + "/" + name;
+  const int partsBefore = test->result()->total_part_count();
+  std::cout << "  [ RUN      ] " << fullName << std::endl;
+  {
+    SCOPED_TRACE(fullName);
+    body();
+  }
+  bool failed = false;
+  for (int i = partsBefore; i < test->result()->total_part_count(); ++i) {
+    failed = failed || test->result()->GetTestPartResult(i).failed();
+  }
+  std::cout << (failed ? "  [  FAILED  ] " : "  [       OK ] ") << fullName << std::endl;
+}
+
 TEST(postgresqlreceiver, TestValidate) {
   const std::vector<validationCase> cases = validationCases();
   for (const validationCase& tc : cases) {
-    SCOPED_TRACE(tc.desc);
-    [&tc] {
+    runSubtest(tc.desc, [&tc] {
       auto factory = NewFactory();
       std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
       ASSERT_NE(cfg, nullptr);
       tc.defaultConfigModifier(*cfg);
       ASSERT_TRUE(errorsDeepEqual(tc.expected, cfg->Validate()));
-    }();
+    });
   }
 }
 
