@@ -1,5 +1,8 @@
 #include "platform/context/context.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace ambrel {
 
 // One link of a context chain. A value node carries a key and a value; a
@@ -86,8 +89,15 @@ std::pair<Context, std::function<void()>> WithDeadline(const Context& parent,
 
 std::pair<Context, std::function<void()>> WithTimeout(const Context& parent,
                                                       std::chrono::nanoseconds timeout) {
-  return WithDeadline(parent, Context::Clock::now() +
-                                  std::chrono::duration_cast<Context::Clock::duration>(timeout));
+  using TimePoint = Context::Clock::time_point;
+  static_assert(std::is_same_v<TimePoint::duration, std::chrono::nanoseconds>);
+  // A timeout that reaches past either end of the clock ends there.
+  int64_t at;
+  if (__builtin_add_overflow(Context::Clock::now().time_since_epoch().count(), timeout.count(),
+                             &at)) {
+    return WithDeadline(parent, timeout.count() > 0 ? TimePoint::max() : TimePoint::min());
+  }
+  return WithDeadline(parent, TimePoint(TimePoint::duration(at)));
 }
 
 }  // namespace ambrel

@@ -80,5 +80,15 @@ TEST(ContextTest, DeadlinesTakeTheEarliest) {
   (void)c1, (void)c2, (void)c3, (void)c4, (void)c5;
 }
 
+TEST(ContextTest, TimeoutsBeyondTheClockSaturate) {
+  auto [never, c1] = WithTimeout(Background(), std::chrono::nanoseconds::max());
+  EXPECT_FALSE(never.Err()) << "a timeout past the clock's end never expires";
+  EXPECT_EQ(*never.Deadline(), Context::Clock::time_point::max());
+
+  auto [past, c2] = WithTimeout(Background(), std::chrono::nanoseconds::min());
+  EXPECT_EQ(past.Err(), Context::ErrDeadlineExceeded());
+  (void)c1, (void)c2;
+}
+
 }  // namespace
 }  // namespace ambrel

@@ -63,10 +63,18 @@ Error Wrapf(std::string_view prefix, const Error& cause) {
 }
 
 Error Combine(std::span<const Error> errs) {
+  // One present error is the result itself, also when it is combined.
+  const Error* only = nullptr;
+  size_t present = 0;
+  for (const Error& e : errs) {
+    if (!e) continue;
+    only = &e;
+    ++present;
+  }
+  if (present == 0) return Error();
+  if (present == 1) return *only;
   std::vector<Error> members;
   for (const Error& e : errs) Flatten(e, members);
-  if (members.empty()) return Error();
-  if (members.size() == 1) return members.front();
   return Error(std::make_shared<CombinedNode>(std::move(members)));
 }
 

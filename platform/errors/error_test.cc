@@ -94,6 +94,9 @@ TEST(ErrorTest, CombineRules) {
   EXPECT_TRUE(Is(Combine({a, Wrapf("x: ", ErrSentinel())}), ErrSentinel()));
   EXPECT_EQ(Append(Error(), a), a);
   EXPECT_EQ(Append(a, b).message(), "a; b");
+  const Error ab = Combine({a, b});
+  EXPECT_EQ(Combine({Error(), ab}), ab) << "one present member is that member itself";
+  EXPECT_EQ(Append(Error(), ab), ab);
 }
 
 TEST(ErrorTest, AsSearchesCausesAndMembersButNotHiddenInners) {
