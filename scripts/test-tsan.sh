@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tests of the threaded parts (the scrape controller, the
-# observability reports, the stats layer, a started PostgreSQL receiver) under
+# observability reports, the stats layer, a started PostgreSQL receiver,
+# contexts cancelled across threads, atomic numbers and attribute counters) under
 # ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(scraperhelper_test obsreport_test stats_test postgresqlreceiver_e2e_test)
+tests=(scraperhelper_test obsreport_test stats_test postgresqlreceiver_e2e_test context_test number_test attribute_test)
 scripts/install-deps.sh
 cmake --preset tsan
 cmake --build --preset tsan --target "${tests[@]}"
