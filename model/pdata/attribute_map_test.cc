@@ -254,5 +254,24 @@ TEST(AttributeMapTest, NewAttributeMapFromMap) {
   EXPECT_EQ(m.Get("a").first.StringVal(), "1");
 }
 
+// A map copied into the map that holds it, and a value put into the entry
+// that holds it: the source is read whole before the destination changes.
+TEST(AttributeMapTest, CopyIntoTheMapThatHoldsTheSource) {
+  ValueStore vs;
+  AttributeMap outer = NewAttributeMap();
+  outer.InsertInt("a", 1);
+  outer.Insert("m", vs.Map({{"x", vs.Int(2)}, {"y", vs.Str(std::string(40, 'y'))}}));
+  outer.Get("m").first.MapVal().CopyTo(outer);
+  EXPECT_EQ(Entries(outer), (std::vector<std::string>{"x=2", "y=" + std::string(40, 'y')}));
+
+  AttributeMap m = NewAttributeMap();
+  m.Insert("k", vs.Map({{"x", vs.Int(2)}}));
+  m.Upsert("k", m.Get("k").first.MapVal().Get("x").first);
+  EXPECT_EQ(Entries(m), (std::vector<std::string>{"k=2"}));
+  m.Insert("n", vs.Map({{"x", vs.Map({{"y", vs.Int(3)}})}}));
+  m.Update("n", m.Get("n").first.MapVal().Get("x").first);
+  EXPECT_EQ(Entries(m), (std::vector<std::string>{"k=2", R"(n={"y":3})"}));
+}
+
 }  // namespace
 }  // namespace ambrel::pdata

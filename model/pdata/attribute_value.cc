@@ -66,6 +66,33 @@ Container* PrepareContainer(const Container* src, v1::AnyValue& dst,
   return (alt->*field).get();
 }
 
+// The value copy, for a src that dst does not hold.
+void CopyValue(v1::AnyValue& src, v1::AnyValue& dst) {
+  if (auto* m = std::get_if<v1::AnyValue_KvlistValue>(&src.Value)) {
+    v1::KeyValueList* from = m->KvlistValue.get();
+    if (v1::KeyValueList* to =
+            PrepareContainer(from, dst, &v1::AnyValue_KvlistValue::KvlistValue)) {
+      AttributeMap(&from->Values).CopyTo(AttributeMap(&to->Values));
+    }
+    return;
+  }
+  if (auto* a = std::get_if<v1::AnyValue_ArrayValue>(&src.Value)) {
+    v1::ArrayValue* from = a->ArrayValue.get();
+    if (v1::ArrayValue* to = PrepareContainer(from, dst, &v1::AnyValue_ArrayValue::ArrayValue)) {
+      AttributeValueSlice(&from->Values).CopyTo(AttributeValueSlice(&to->Values));
+    }
+    return;
+  }
+  // A scalar member is copied as it is (bytes share their storage); no member
+  // clears dst.
+  std::visit(
+      [&dst](const auto& member) {
+        using Alt = std::remove_cvref_t<decltype(member)>;
+        if constexpr (std::is_copy_constructible_v<Alt>) dst.Value.emplace<Alt>(member);
+      },
+      src.Value);
+}
+
 bool EqualValues(const v1::AnyValue& a, const v1::AnyValue& b);
 
 bool EqualEntries(const std::vector<v1::KeyValue>& a, const std::vector<v1::KeyValue>& b) {
@@ -205,29 +232,35 @@ namespace internal {
 
 void CopyAnyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (&src == &dst) return;
-  if (auto* m = std::get_if<v1::AnyValue_KvlistValue>(&src.Value)) {
-    v1::KeyValueList* from = m->KvlistValue.get();
-    if (v1::KeyValueList* to =
-            PrepareContainer(from, dst, &v1::AnyValue_KvlistValue::KvlistValue)) {
-      AttributeMap(&from->Values).CopyTo(AttributeMap(&to->Values));
-    }
+  if (ValueHolds(dst, &src)) {
+    // The copy replaces or refills the container that holds src.
+    v1::AnyValue copy;
+    CopyValue(src, copy);
+    CopyValue(copy, dst);
     return;
   }
-  if (auto* a = std::get_if<v1::AnyValue_ArrayValue>(&src.Value)) {
-    v1::ArrayValue* from = a->ArrayValue.get();
-    if (v1::ArrayValue* to = PrepareContainer(from, dst, &v1::AnyValue_ArrayValue::ArrayValue)) {
-      AttributeValueSlice(&from->Values).CopyTo(AttributeValueSlice(&to->Values));
-    }
-    return;
+  CopyValue(src, dst);
+}
+
+bool ValueHolds(const v1::AnyValue& v, const void* p) {
+  if (const v1::KeyValueList* kvlist = v.GetKvlistValue()) {
+    return p == &kvlist->Values || ListNesting<v1::KeyValue>::Holds(kvlist->Values, p);
   }
-  // A scalar member is copied as it is (bytes share their storage); no member
-  // clears dst.
-  std::visit(
-      [&dst](const auto& member) {
-        using Alt = std::remove_cvref_t<decltype(member)>;
-        if constexpr (std::is_copy_constructible_v<Alt>) dst.Value.emplace<Alt>(member);
-      },
-      src.Value);
+  if (const v1::ArrayValue* array = v.GetArrayValue()) {
+    return p == &array->Values || ListNesting<v1::AnyValue>::Holds(array->Values, p);
+  }
+  return false;
+}
+
+bool ListNesting<v1::AnyValue>::Holds(const std::vector<v1::AnyValue>& elements, const void* p) {
+  return std::any_of(elements.begin(), elements.end(),
+                     [p](const v1::AnyValue& e) { return p == &e || ValueHolds(e, p); });
+}
+
+bool ListNesting<v1::KeyValue>::Holds(const std::vector<v1::KeyValue>& entries, const void* p) {
+  return std::any_of(entries.begin(), entries.end(), [p](const v1::KeyValue& kv) {
+    return p == &kv.Value || ValueHolds(kv.Value, p);
+  });
 }
 
 RawValue AnyValueAsRaw(const v1::AnyValue& v) {

@@ -9,7 +9,9 @@
 // that storage, and copies of the value share it.
 //
 // Copying a value into a value nested inside it (a map into one of its own
-// entries, at any depth) is a precondition violation.
+// entries, at any depth) is a precondition violation. The other way round is
+// fine: a value (or a map or list) copied into the value that holds it is read
+// whole before the destination changes.
 #ifndef AMBREL_MODEL_PDATA_ATTRIBUTE_VALUE_H_
 #define AMBREL_MODEL_PDATA_ATTRIBUTE_VALUE_H_
 
@@ -45,6 +47,21 @@ std::ostream& operator<<(std::ostream& os, AttributeValueType t);
 
 class AttributeValue;
 class AttributeMap;
+
+namespace internal {
+
+// Attribute values nest: a map or array value's container holds further
+// values, so a list of values or entries can lie inside a list of its own type.
+template <>
+struct ListNesting<proto::common::v1::AnyValue> {
+  static bool Holds(const std::vector<proto::common::v1::AnyValue>& elements, const void* p);
+};
+template <>
+struct ListNesting<proto::common::v1::KeyValue> {
+  static bool Holds(const std::vector<proto::common::v1::KeyValue>& entries, const void* p);
+};
+
+}  // namespace internal
 
 // The elements of an array value; a value list of AnyValue records.
 using AttributeValueSlice =
@@ -110,6 +127,10 @@ namespace internal {
 
 // The value copy of CopyTo between two records (src is only read).
 void CopyAnyValue(proto::common::v1::AnyValue& src, proto::common::v1::AnyValue& dst);
+
+// Whether p (the address of a value, or of an entry or element list) lies
+// inside the container of v, at any depth.
+bool ValueHolds(const proto::common::v1::AnyValue& v, const void* p);
 
 // Dynamic values: of one value (a map by EntriesAsRaw, an array by
 // ElementsAsRaw), of map entries (the last of a repeated key wins), and of

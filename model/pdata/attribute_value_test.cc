@@ -275,5 +275,39 @@ TEST(AttributeValueTest, CopyOfContainerKinds) {
   EXPECT_EQ(entries.Len(), 1);
 }
 
+// A value copied into a value that holds it (an entry or an element of the
+// destination, at any depth) is read whole before the destination changes.
+TEST(AttributeValueTest, CopyIntoTheValueThatHoldsTheSource) {
+  ValueStore vs;
+  const AttributeValue scalar_owner =
+      vs.Map({{"a", vs.Int(1)}, {"b", vs.Str(std::string(40, 'b'))}});
+  scalar_owner.MapVal().Get("b").first.CopyTo(scalar_owner);
+  EXPECT_EQ(scalar_owner.Type(), AttributeValueTypeString);
+  EXPECT_EQ(scalar_owner.StringVal(), std::string(40, 'b'));
+
+  const AttributeValue int_owner = vs.Array({vs.Str("x"), vs.Array({vs.Int(7)})});
+  int_owner.SliceVal().At(1).SliceVal().At(0).CopyTo(int_owner);
+  EXPECT_EQ(int_owner.Type(), AttributeValueTypeInt);
+  EXPECT_EQ(int_owner.IntVal(), 7);
+
+  // A map entry into its map: the destination keeps its container, which ends
+  // with the entry's entries.
+  const AttributeValue map_owner =
+      vs.Map({{"a", vs.Int(1)}, {"m", vs.Map({{"x", vs.Str("y")}})}, {"c", vs.Int(3)}});
+  const AttributeMap entries = map_owner.MapVal();
+  entries.Get("m").first.CopyTo(map_owner);
+  EXPECT_EQ(map_owner.MapVal(), entries);
+  EXPECT_EQ(map_owner.AsString(), R"({"x":"y"})");
+
+  const AttributeValue array_owner = vs.Array({vs.Array({vs.Int(5), vs.Str("z")}), vs.Int(6)});
+  array_owner.SliceVal().At(0).CopyTo(array_owner);
+  EXPECT_EQ(array_owner.AsString(), R"([5,"z"])");
+
+  // The element list of an array into the list that holds it.
+  const AttributeValue list_owner = vs.Array({vs.Array({vs.Int(5)}), vs.Int(6)});
+  list_owner.SliceVal().At(0).SliceVal().CopyTo(list_owner.SliceVal());
+  EXPECT_EQ(list_owner.AsString(), "[5]");
+}
+
 }  // namespace
 }  // namespace ambrel::pdata

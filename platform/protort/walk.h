@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,13 @@ template <Record R>
 void Merge(const R& src, R& dst);
 template <Record R>
 bool IsZero(const R& r);
+
+namespace internal {
+template <Record R>
+void CopyFields(const R& src, R& dst);
+template <Record R>
+void MergeFields(const R& src, R& dst);
+}  // namespace internal
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -93,14 +101,14 @@ bool ValueIsZero(const T& v) {
 template <class T>
 void CopyValue(const T& src, T& dst) {
   if constexpr (Record<T>) {
-    CopyTo(src, dst);
+    CopyFields(src, dst);
   } else if constexpr (IsUniquePtr<T>::value) {
     if (!src) {
       dst.reset();
       return;
     }
     if (!dst) dst = std::make_unique<typename T::element_type>();
-    CopyTo(*src, *dst);
+    CopyFields(*src, *dst);
   } else if constexpr (IsVector<T>::value) {
     dst.resize(src.size());
     for (size_t i = 0; i < src.size(); ++i) CopyValue(src[i], dst[i]);
@@ -129,7 +137,7 @@ void CopyOneof(const O& def, const V& src, V& dst) {
 template <class D, class T>
 void MergeValue(const D& def, const T& src, T& dst) {
   if constexpr (Record<T>) {
-    Merge(src, dst);
+    MergeFields(src, dst);
   } else if constexpr (IsVector<T>::value) {
     dst.reserve(dst.size() + src.size());
     for (const auto& e : src) {
@@ -160,12 +168,35 @@ void MergeOneof(const O& def, const V& src, V& dst) {
     if constexpr (IsUniquePtr<T>::value) {
       auto* d = MemberValue(dst, m);
       if (d != nullptr && *d && *s) {  // the same record member on both sides: merge
-        Merge(**s, **d);
+        MergeFields(**s, **d);
         return;
       }
     }
     if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
     CopyValue(*s, *MemberValue(dst, m));
+  });
+}
+
+// The field-by-field copy and merge, for a src that dst does not hold.
+template <Record R>
+void CopyFields(const R& src, R& dst) {
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      CopyOneof(def, src.*def.member, dst.*def.member);
+    } else {
+      CopyValue(src.*def.member, dst.*def.member);
+    }
+  });
+}
+
+template <Record R>
+void MergeFields(const R& src, R& dst) {
+  ForEachField<R>([&](const auto& def) {
+    if constexpr (kIsOneof<decltype(def)>) {
+      MergeOneof(def, src.*def.member, dst.*def.member);
+    } else {
+      MergeValue(def, src.*def.member, dst.*def.member);
+    }
   });
 }
 
@@ -216,40 +247,28 @@ bool IsZero(const R& r) {
 }
 
 // Deep copy: afterwards `dst` equals `src` (Equal) and owns records of its
-// own; Slices are shared, as copies of number lists and bytes are. Copying a
-// record onto itself changes nothing.
+// own; Slices are shared, as copies of number lists and bytes are. The copy
+// is made apart and then moved into `dst`, so `src` may be `dst` itself or
+// lie anywhere inside it.
 template <Record R>
 void CopyTo(const R& src, R& dst) {
   if (&src == &dst) return;
-  ForEachField<R>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) {
-      internal::CopyOneof(def, src.*def.member, dst.*def.member);
-    } else {
-      internal::CopyValue(src.*def.member, dst.*def.member);
-    }
-  });
+  R copy;
+  internal::CopyFields(src, copy);
+  dst = std::move(copy);
 }
 
 // Merge in the manner of the encoding: a set scalar, text, bytes or
 // identifier of `src` replaces `dst`'s; lists are appended (records deep
 // copied, number lists extended); embedded records are merged; a set one-of
 // member replaces `dst`'s, or is merged into it when both hold the same record
-// member. Merging a record into itself merges a copy of it.
+// member. A copy of `src` is merged, so `src` may be `dst` itself or lie
+// anywhere inside it.
 template <Record R>
 void Merge(const R& src, R& dst) {
-  if (&src == &dst) {
-    R copy;
-    CopyTo(src, copy);
-    Merge(copy, dst);
-    return;
-  }
-  ForEachField<R>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) {
-      internal::MergeOneof(def, src.*def.member, dst.*def.member);
-    } else {
-      internal::MergeValue(def, src.*def.member, dst.*def.member);
-    }
-  });
+  R copy;
+  internal::CopyFields(src, copy);
+  internal::MergeFields(copy, dst);
 }
 
 }  // namespace ambrel::protort

@@ -222,5 +222,44 @@ TEST(WalkTest, DeepNesting) {
   EXPECT_NE(text.find("child { ... }"), std::string::npos);
 }
 
+// A record copied or merged into a record that holds it (through a one-of
+// member or a list) is read whole before the destination changes.
+TEST(WalkTest, CopyAndMergeIntoTheRecordThatHoldsTheSource) {
+  auto holder = [] {
+    auto inner = std::make_unique<Node>();
+    inner->Kind = test::Node_Leaf{7};
+    inner->Children.push_back(std::make_unique<Node>());
+    inner->Children.back()->Kind = test::Node_Leaf{8};
+    auto root = std::make_unique<Node>();
+    root->Kind = test::Node_Child{std::move(inner)};
+    return root;
+  };
+  auto inner_of = [](Node& n) -> Node& { return *std::get<test::Node_Child>(n.Kind).Child; };
+  const auto want = [&] {
+    auto root = holder();
+    return std::move(inner_of(*root));
+  }();
+
+  auto copied = holder();
+  inner_of(*copied).CopyTo(*copied);
+  EXPECT_EQ(*copied, want);
+
+  auto merged = holder();
+  merged->XXX_Merge(inner_of(*merged));
+  EXPECT_EQ(*merged, want);
+
+  // Through a list: the first child copied into its parent.
+  auto parent = std::make_unique<Node>();
+  parent->Children.push_back(holder());
+  Node& child = *parent->Children[0];
+  const auto child_before = [&] {
+    Node c;
+    child.CopyTo(c);
+    return c;
+  }();
+  child.CopyTo(*parent);
+  EXPECT_EQ(*parent, child_before);
+}
+
 }  // namespace
 }  // namespace ambrel::protort

@@ -24,7 +24,8 @@
 //                        receive the copies in place and the others are new zero
 //                        records; n > c gives dest new storage of exactly n new
 //                        records and drops all the old ones. The source is never
-//                        changed; copying a list onto itself changes nothing.
+//                        changed; copying a list onto itself changes nothing, and
+//                        a source inside dest's elements is read whole first.
 //   MoveAndAppendTo(d)   onto itself: nothing. Into a list without storage: d
 //                        takes the storage whole (capacity included). Otherwise
 //                        the elements are appended. The source always ends
@@ -81,6 +82,19 @@ struct InlineSlots {
   static void Append(std::vector<Slot>& v) { v.emplace_back(); }
 };
 
+// Record types whose records can hold lists of their own type (attribute
+// values nest) specialise this: Holds(list, p) tells whether the list at p
+// lies inside the elements of `list`. A list is copied into a list that holds
+// it by way of a copy of it, since the copy overwrites the elements that hold
+// the source.
+template <class Rec>
+struct ListNesting {
+  template <class Vec>
+  static constexpr bool Holds(const Vec&, const void*) noexcept {
+    return false;
+  }
+};
+
 // The operations both templates share; Self is the list handle type.
 template <class Self, class Slots, class Elem>
 class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
@@ -109,18 +123,13 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& src = this->Ref();
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
-    const size_t n = src.size();
-    if (n <= dst.capacity()) {
-      const size_t old = dst.size();
-      dst.resize(n);  // within capacity: the storage stays
-      for (size_t i = old; i < n; ++i) Slots::Fill(dst[i]);
-      CopyElements(src, dst);
-    } else {
-      Vec fresh(n);  // exactly n slots
-      for (Slot& s : fresh) Slots::Fill(s);
-      CopyElements(src, fresh);
-      dst = std::move(fresh);
+    if (ListNesting<Rec>::Holds(dst, &src)) {
+      Vec copy;
+      CopyInto(src, copy);
+      CopyInto(copy, dst);
+      return;
     }
+    CopyInto(src, dst);
   }
 
   // Capacity becomes exactly newCap when that is larger; elements are kept.
@@ -168,6 +177,21 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   }
 
  private:
+  static void CopyInto(Vec& src, Vec& dst) {
+    const size_t n = src.size();
+    if (n <= dst.capacity()) {
+      const size_t old = dst.size();
+      dst.resize(n);  // within capacity: the storage stays
+      for (size_t i = old; i < n; ++i) Slots::Fill(dst[i]);
+      CopyElements(src, dst);
+    } else {
+      Vec fresh(n);  // exactly n slots
+      for (Slot& s : fresh) Slots::Fill(s);
+      CopyElements(src, fresh);
+      dst = std::move(fresh);
+    }
+  }
+
   static void CopyElements(Vec& src, Vec& dst) {
     for (size_t i = 0; i < src.size(); ++i) {
       Elem(Slots::Get(src[i])).CopyTo(Elem(Slots::Get(dst[i])));
