@@ -273,6 +273,28 @@ TYPED_TEST(ListTest, RemoveIf) {
   }
 }
 
+// The function may touch the list: elements it appends are visited too; one
+// that takes elements away breaks a precondition and aborts.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheList) {
+  auto list = this->Make({1, 2, 3});
+  std::vector<int> seen;
+  list.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);  // before growth moves a value list's slots
+    seen.push_back(label);
+    if (seen.size() == 1) TypeParam::Label(list.AppendEmpty(), 4);
+    return label % 2 == 0;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 3}));
+
+  auto other = this->Make({});
+  EXPECT_DEATH(list.RemoveIf([&](auto e) {
+    if (TypeParam::LabelOf(e) == 3) list.MoveAndAppendTo(other);
+    return false;
+  }),
+               "took elements away");
+}
+
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
   auto list = this->Make({1, 2});
   EXPECT_DEATH(list.At(-1), "list index out of range");

@@ -32,9 +32,12 @@
 //                        without storage.
 //   RemoveIf(f)          calls f once per element in index order, each before
 //                        any later element is shifted; keeps the order of the
-//                        rest and the capacity.
+//                        rest and the capacity. f may append to the list (the
+//                        new elements are visited too) but not take elements
+//                        away from it.
 //   Sort(less)           stable; reorders references, never moves records;
-//                        returns the list handle.
+//                        returns the list handle. Precondition: less is a
+//                        strict weak ordering and leaves the list alone.
 //
 // At with an index outside [0, Len) aborts, as does any operation on a handle
 // without a list or a pointer-list slot without a record.
@@ -173,6 +176,7 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
       if (kept != i) v[kept] = std::move(v[i]);
       ++kept;
     }
+    AMBREL_CHECK(kept <= v.size(), "pdata: RemoveIf's function took elements away from the list");
     v.erase(v.begin() + static_cast<std::ptrdiff_t>(kept), v.end());
   }
 
@@ -206,6 +210,8 @@ class PtrSlice : public ListBase<PtrSlice<Rec, Elem>, PointerSlots<Rec>, Elem> {
   using ListBase<PtrSlice, PointerSlots<Rec>, Elem>::ListBase;
 
   // Stable sort by less(a, b) ("a goes before b"); returns this handle.
+  // Precondition, not checked: less is a strict weak ordering that gives the
+  // same answer for the same pair throughout, and does not change the list.
   template <class Less>
   requires std::predicate<Less&, Elem, Elem> PtrSlice Sort(Less&& less)
   const {
