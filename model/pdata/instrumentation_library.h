@@ -29,6 +29,7 @@ class InstrumentationLibrary
 
   // Sets dest's name, then its version, to this library's.
   void CopyTo(InstrumentationLibrary dest) const {
+    if (dest == *this) return;
     dest.SetName(Name());
     dest.SetVersion(Version());
   }
