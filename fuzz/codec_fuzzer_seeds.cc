@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/codec_fuzzer.h"
@@ -36,7 +38,32 @@ void WriteEach(const std::string& dir, const std::vector<R>& list) {
   for (const R& r : list) Write(dir, r);
 }
 
+// A value nested `levels` deep, alternating arrays and key/value lists, so
+// that the fuzzer starts near the readers' nesting bound.
+common::AnyValue Nested(int levels) {
+  common::AnyValue v;
+  v.Value = common::AnyValue_StringValue{"leaf"};
+  for (int i = 0; i < levels; ++i) {
+    common::AnyValue outer;
+    if (i % 2 == 0) {
+      auto array = std::make_unique<common::ArrayValue>();
+      array->Values.push_back(std::move(v));
+      outer.Value = common::AnyValue_ArrayValue{std::move(array)};
+    } else {
+      auto list = std::make_unique<common::KeyValueList>();
+      list->Values.emplace_back();
+      list->Values.back().Key = "k";
+      list->Values.back().Value = std::move(v);
+      outer.Value = common::AnyValue_KvlistValue{std::move(list)};
+    }
+    v = std::move(outer);
+  }
+  return v;
+}
+
 int Run(const std::string& dir) {
+  Write(dir, Nested(38));  // 96 records deep
+  Write(dir, Nested(42));  // 106 records deep: beyond the bound
   const metrics::MetricsData md = protogen::testing::SampleMetrics();
   Write(dir, md);
   Write(dir, protogen::testing::NumberPoints(4, 2));
