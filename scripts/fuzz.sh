@@ -12,9 +12,9 @@ jobs="${2:-1}"
 scripts/install-deps.sh
 cmake --preset fuzz
 cmake --build --preset fuzz --target codec_fuzzer codec_fuzzer_seeds
-corpus=build/fuzz/corpus/codec
-findings=build/fuzz/findings
-mkdir -p "$corpus" "$findings"
-build/fuzz/fuzz/codec_fuzzer_seeds "$corpus"
-build/fuzz/fuzz/codec_fuzzer -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
-  -max_len=4096 -artifact_prefix="$findings/" "$corpus"
+# Run inside the build directory: with -jobs, each job logs to fuzz-<n>.log there.
+cd build/fuzz
+mkdir -p corpus/codec findings
+fuzz/codec_fuzzer_seeds corpus/codec
+fuzz/codec_fuzzer -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
+  -max_len=4096 -artifact_prefix=findings/ corpus/codec
