@@ -1,0 +1,73 @@
+// libFuzzer target of the binary readers of every schema package.
+//
+// The first byte of an input picks the record type (codec_fuzzer.h); the rest
+// is read into a new record of that type. Beside what the sanitizers catch
+// (reads outside the input, overflow, unbounded recursion), every input must
+// keep these properties, whether it reads without error or not:
+//   - what the record holds afterwards (all of it, or the part read before
+//     the error) is a valid record: Size() is the length that Marshal()
+//     writes, and that encoding reads back without error into a record whose
+//     own encoding is the same bytes;
+//   - a deep copy equals the record;
+//   - an input that reads without error reads without error again into the
+//     record that already holds it.
+// A broken property aborts, which libFuzzer reports with the input.
+#include "fuzz/codec_fuzzer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace ambrel::fuzz {
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "codec_fuzzer: %s\n", what);
+  std::abort();
+}
+
+template <class R>
+std::vector<uint8_t> Encode(const R& r) {
+  auto [bytes, err] = r.Marshal();
+  if (err) Fail("Marshal failed");
+  if (bytes.size() != r.Size()) Fail("Marshal wrote another length than Size");
+  return std::move(bytes);
+}
+
+template <class R>
+void Check(std::span<const uint8_t> input) {
+  R r;
+  const Error err = r.Unmarshal(input);
+  if (err && err.message().empty()) Fail("an error without a message");
+
+  const std::vector<uint8_t> bytes = Encode(r);
+  R back;
+  if (back.Unmarshal(bytes)) Fail("the encoding of what was read does not read back");
+  if (Encode(back) != bytes) Fail("the encoding is not stable through a round trip");
+
+  R copy;
+  r.CopyTo(copy);
+  if (!(copy == r)) Fail("a deep copy differs from the record");
+
+  if (!err && r.Unmarshal(input)) Fail("an input that read once fails on a second read");
+}
+
+template <size_t... I>
+void Dispatch(size_t selector, std::span<const uint8_t> input, std::index_sequence<I...>) {
+  ((selector == I ? Check<std::tuple_element_t<I, FuzzedRecords>>(input) : void()), ...);
+}
+
+}  // namespace
+}  // namespace ambrel::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ambrel::fuzz;
+  if (size == 0) return 0;
+  Dispatch(data[0] % kFuzzedRecordCount, std::span<const uint8_t>(data + 1, size - 1),
+           std::make_index_sequence<kFuzzedRecordCount>{});
+  return 0;
+}
