@@ -56,15 +56,7 @@ PROTORT_RECORD_IMPL(KeyValue, kKeyValue)
 PROTORT_RECORD_IMPL(StringKeyValue, kStringKeyValue)
 PROTORT_RECORD_IMPL(InstrumentationLibrary, kInstrumentationLibrary)
 
-const Error& ErrInvalidLengthCommon() { return protort::CodecErrorsOf<kFile>().invalid_length; }
-const Error& ErrIntOverflowCommon() { return protort::CodecErrorsOf<kFile>().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupCommon() {
-  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
-}
-
-Result<int64_t> skipCommon(std::span<const uint8_t> dAtA) {
-  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
-}
+PROTORT_PACKAGE_CODEC_DEFINITIONS(Common, kFile);
 
 const protort::FileInfo& File() { return kFile; }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/errors/error.h"
+#include "platform/protort/package.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/slice.h"
@@ -185,22 +186,9 @@ constexpr auto InstrumentationLibrary::ProtoFields() {
   };
 }
 
-// The binary reader's error values of this package.
-const Error& ErrInvalidLengthCommon();         // "proto: negative length found during unmarshaling"
-const Error& ErrIntOverflowCommon();           // "proto: integer overflow"
-const Error& ErrUnexpectedEndOfGroupCommon();  // "proto: unexpected end of group"
-
-// The byte-level codec operations of this package (shared by every package).
-// The varint length of x, 1 to 10.
-inline size_t sovCommon(uint64_t x) { return protort::wire::SizeVarint(x); }
-// Writes the varint of v to end just before position `offset` of dAtA;
-// returns the position of its first byte.
-inline size_t encodeVarintCommon(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
-  return protort::wire::EncodeVarint(dAtA, offset, v);
-}
-// The length of the field that starts dAtA (key included), or this
-// package's reader error.
-Result<int64_t> skipCommon(std::span<const uint8_t> dAtA);
+// The binary reader's error values and byte-level codec operations of this
+// package, named for it.
+PROTORT_PACKAGE_CODEC_DECLARATIONS(Common);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

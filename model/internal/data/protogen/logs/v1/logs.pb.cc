@@ -66,15 +66,7 @@ PROTORT_RECORD_IMPL(ResourceLogs, kResourceLogs)
 PROTORT_RECORD_IMPL(InstrumentationLibraryLogs, kInstrumentationLibraryLogs)
 PROTORT_RECORD_IMPL(LogRecord, kLogRecord)
 
-const Error& ErrInvalidLengthLogs() { return protort::CodecErrorsOf<kFile>().invalid_length; }
-const Error& ErrIntOverflowLogs() { return protort::CodecErrorsOf<kFile>().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupLogs() {
-  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
-}
-
-Result<int64_t> skipLogs(std::span<const uint8_t> dAtA) {
-  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
-}
+PROTORT_PACKAGE_CODEC_DEFINITIONS(Logs, kFile);
 
 const protort::FileInfo& File() { return kFile; }
 

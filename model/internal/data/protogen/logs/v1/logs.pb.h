@@ -18,6 +18,7 @@
 #include "model/internal/data/spanid.h"
 #include "model/internal/data/traceid.h"
 #include "platform/errors/error.h"
+#include "platform/protort/package.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/schema.h"
@@ -212,22 +213,9 @@ constexpr auto LogRecord::ProtoFields() {
   };
 }
 
-// The binary reader's error values of this package.
-const Error& ErrInvalidLengthLogs();
-const Error& ErrIntOverflowLogs();
-const Error& ErrUnexpectedEndOfGroupLogs();
-
-// The byte-level codec operations of this package (shared by every package).
-// The varint length of x, 1 to 10.
-inline size_t sovLogs(uint64_t x) { return protort::wire::SizeVarint(x); }
-// Writes the varint of v to end just before position `offset` of dAtA;
-// returns the position of its first byte.
-inline size_t encodeVarintLogs(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
-  return protort::wire::EncodeVarint(dAtA, offset, v);
-}
-// The length of the field that starts dAtA (key included), or this
-// package's reader error.
-Result<int64_t> skipLogs(std::span<const uint8_t> dAtA);
+// The binary reader's error values and byte-level codec operations of this
+// package, named for it.
+PROTORT_PACKAGE_CODEC_DECLARATIONS(Logs);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

@@ -137,15 +137,7 @@ PROTORT_RECORD_IMPL(SummaryDataPoint_ValueAtQuantile, kValueAtQuantile)
 PROTORT_RECORD_IMPL(SummaryDataPoint, kSummaryDataPoint)
 PROTORT_RECORD_IMPL(Exemplar, kExemplar)
 
-const Error& ErrInvalidLengthMetrics() { return protort::CodecErrorsOf<kFile>().invalid_length; }
-const Error& ErrIntOverflowMetrics() { return protort::CodecErrorsOf<kFile>().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupMetrics() {
-  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
-}
-
-Result<int64_t> skipMetrics(std::span<const uint8_t> dAtA) {
-  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
-}
+PROTORT_PACKAGE_CODEC_DEFINITIONS(Metrics, kFile);
 
 const protort::FileInfo& File() { return kFile; }
 

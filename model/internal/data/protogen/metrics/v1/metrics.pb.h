@@ -19,6 +19,7 @@
 #include "model/internal/data/spanid.h"
 #include "model/internal/data/traceid.h"
 #include "platform/errors/error.h"
+#include "platform/protort/package.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/schema.h"
@@ -571,24 +572,11 @@ constexpr auto Exemplar::ProtoFields() {
   };
 }
 
-// The binary reader's error values of this package.
-const Error& ErrInvalidLengthMetrics();
-const Error& ErrIntOverflowMetrics();
-const Error& ErrUnexpectedEndOfGroupMetrics();
-
-// The byte-level codec operations of this package (shared by every package).
-// The varint length of x, 1 to 10.
-inline size_t sovMetrics(uint64_t x) { return protort::wire::SizeVarint(x); }
+// The binary reader's error values and byte-level codec operations of this
+// package, named for it.
+PROTORT_PACKAGE_CODEC_DECLARATIONS(Metrics);
 // The varint length of the 64-bit zigzag code of x taken as signed.
 inline size_t sozMetrics(uint64_t x) { return protort::wire::SizeZigzag(x); }
-// Writes the varint of v to end just before position `offset` of dAtA;
-// returns the position of its first byte.
-inline size_t encodeVarintMetrics(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
-  return protort::wire::EncodeVarint(dAtA, offset, v);
-}
-// The length of the field that starts dAtA (key included), or this
-// package's reader error.
-Result<int64_t> skipMetrics(std::span<const uint8_t> dAtA);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();

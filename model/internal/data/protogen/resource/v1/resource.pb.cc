@@ -29,15 +29,7 @@ constexpr protort::FileInfo kFile{.path = "ambrel/proto/resource/v1/resource.pro
 
 PROTORT_RECORD_IMPL(Resource, kResource)
 
-const Error& ErrInvalidLengthResource() { return protort::CodecErrorsOf<kFile>().invalid_length; }
-const Error& ErrIntOverflowResource() { return protort::CodecErrorsOf<kFile>().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupResource() {
-  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
-}
-
-Result<int64_t> skipResource(std::span<const uint8_t> dAtA) {
-  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
-}
+PROTORT_PACKAGE_CODEC_DEFINITIONS(Resource, kFile);
 
 const protort::FileInfo& File() { return kFile; }
 

@@ -91,15 +91,7 @@ PROTORT_RECORD_IMPL(Span_Event, kEvent)
 PROTORT_RECORD_IMPL(Span_Link, kLink)
 PROTORT_RECORD_IMPL(Status, kStatus)
 
-const Error& ErrInvalidLengthTrace() { return protort::CodecErrorsOf<kFile>().invalid_length; }
-const Error& ErrIntOverflowTrace() { return protort::CodecErrorsOf<kFile>().int_overflow; }
-const Error& ErrUnexpectedEndOfGroupTrace() {
-  return protort::CodecErrorsOf<kFile>().unexpected_end_of_group;
-}
-
-Result<int64_t> skipTrace(std::span<const uint8_t> dAtA) {
-  return protort::codec::Skip(dAtA, protort::CodecErrorsOf<kFile>());
-}
+PROTORT_PACKAGE_CODEC_DEFINITIONS(Trace, kFile);
 
 const protort::FileInfo& File() { return kFile; }
 

@@ -22,6 +22,7 @@
 #include "model/internal/data/spanid.h"
 #include "model/internal/data/traceid.h"
 #include "platform/errors/error.h"
+#include "platform/protort/package.h"
 #include "platform/protort/record.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/schema.h"
@@ -277,22 +278,9 @@ constexpr auto Span::ProtoFields() {
   };
 }
 
-// The binary reader's error values of this package.
-const Error& ErrInvalidLengthTrace();
-const Error& ErrIntOverflowTrace();
-const Error& ErrUnexpectedEndOfGroupTrace();
-
-// The byte-level codec operations of this package (shared by every package).
-// The varint length of x, 1 to 10.
-inline size_t sovTrace(uint64_t x) { return protort::wire::SizeVarint(x); }
-// Writes the varint of v to end just before position `offset` of dAtA;
-// returns the position of its first byte.
-inline size_t encodeVarintTrace(std::span<uint8_t> dAtA, size_t offset, uint64_t v) {
-  return protort::wire::EncodeVarint(dAtA, offset, v);
-}
-// The length of the field that starts dAtA (key included), or this
-// package's reader error.
-Result<int64_t> skipTrace(std::span<const uint8_t> dAtA);
+// The binary reader's error values and byte-level codec operations of this
+// package, named for it.
+PROTORT_PACKAGE_CODEC_DECLARATIONS(Trace);
 
 // The schema file, and its registration (idempotent; registers its imports first).
 const protort::FileInfo& File();
