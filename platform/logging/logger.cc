@@ -16,50 +16,47 @@ std::string_view LevelName(Level level) {
   return "unknown";
 }
 
-Field String(std::string key, std::string_view value) {
+namespace {
+Field Make(std::string key, Field::Kind kind) {
   Field f;
   f.key = std::move(key);
-  f.kind = Field::Kind::kString;
+  f.kind = kind;
+  return f;
+}
+}  // namespace
+
+Field String(std::string key, std::string_view value) {
+  Field f = Make(std::move(key), Field::Kind::kString);
   f.text = value;
   return f;
 }
 
 Field Int64(std::string key, int64_t value) {
-  Field f;
-  f.key = std::move(key);
-  f.kind = Field::Kind::kInt64;
+  Field f = Make(std::move(key), Field::Kind::kInt64);
   f.integer = value;
   return f;
 }
 
 Field Float64(std::string key, double value) {
-  Field f;
-  f.key = std::move(key);
-  f.kind = Field::Kind::kFloat64;
+  Field f = Make(std::move(key), Field::Kind::kFloat64);
   f.number = value;
   return f;
 }
 
 Field Bool(std::string key, bool value) {
-  Field f;
-  f.key = std::move(key);
-  f.kind = Field::Kind::kBool;
+  Field f = Make(std::move(key), Field::Kind::kBool);
   f.integer = value ? 1 : 0;
   return f;
 }
 
 Field Duration(std::string key, std::chrono::nanoseconds value) {
-  Field f;
-  f.key = std::move(key);
-  f.kind = Field::Kind::kDuration;
+  Field f = Make(std::move(key), Field::Kind::kDuration);
   f.integer = value.count();
   return f;
 }
 
 Field NamedError(std::string key, const ambrel::Error& err) {
-  Field f;
-  f.key = std::move(key);
-  f.kind = Field::Kind::kError;
+  Field f = Make(std::move(key), Field::Kind::kError);
   f.text = err.message();
   f.error = err;
   return f;
