@@ -16,7 +16,7 @@ namespace {
 
 // One resource, one library, and metrics of several kinds.
 constexpr std::string_view kScrape = R"({"resourceMetrics":[{
-  "resource":{"attributes":[{"key":"postgresql.database.name","value":{"stringValue":"otel"}}]},
+  "resource":{"attributes":[{"key":"postgresql.database.name","value":{"stringValue":"vorn"}}]},
   "instrumentationLibraryMetrics":[{"instrumentationLibrary":{"name":"ambreld/postgresql"},"metrics":[
     {"name":"postgresql.backends","sum":{"aggregationTemporality":"AGGREGATION_TEMPORALITY_CUMULATIVE",
       "dataPoints":[{"asInt":"3","timeUnixNano":"1640995200000000000"}]}},
