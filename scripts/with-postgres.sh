@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command against a private, throw-away PostgreSQL 15 server.
 #
-#   scripts/with-postgres.sh <command> [args...]
+#   scripts/with-postgres.sh [--tls] <command> [args...]
 #
 # The server lives in a fresh directory under /tmp (a short path: the path of a
 # Unix socket is limited to about 100 bytes), listens on 127.0.0.1 on a free
@@ -16,6 +16,15 @@
 #   AMBREL_PG_PASSWORD    its password, which holds a single quote and a backslash
 #   AMBREL_PG_DATABASES   every database that is not a template, comma-separated,
 #                         in creation order (no name holds a comma)
+#   AMBREL_PG_POSTMASTER_PID  the server's main process, for tests that stop it
+#                         (SIGSTOP) to play a server that accepts and never answers
+#   AMBREL_PG_CA_FILE     with --tls only: the PEM certificate of the throw-away
+#                         certificate authority that signed the server's certificate
+#
+# With --tls the server also offers TLS over TCP (without requiring it). Its
+# certificate names DNS localhost and IP 127.0.0.1 and is signed by a
+# certificate authority that the openssl command makes for this run; the
+# authority's key is removed at once.
 #
 # Seeded databases (the server has no "postgres" database):
 #
@@ -31,12 +40,18 @@
 # The exit status is the command's. The server is stopped and its directory
 # removed when the script exits, however it exits: normally, on failure, on
 # SIGHUP, SIGINT or SIGTERM (passed on to the command first), and, through a
-# watchdog process, when the script itself is killed outright. Run as root, the
+# watchdog process, when the script itself is killed outright. Server processes
+# that a test stopped and left stopped are resumed first. Run as root, the
 # server's programs run as the postgres user, since initdb refuses root.
 set -euo pipefail
 
+tls=
+if [ "${1:-}" = --tls ]; then
+  tls=1
+  shift
+fi
 if [ $# -eq 0 ]; then
-  echo "usage: $0 <command> [args...]" >&2
+  echo "usage: $0 [--tls] <command> [args...]" >&2
   exit 2
 fi
 
@@ -70,10 +85,25 @@ log="$dir/server.log"
 started=
 child=
 
+# The processes whose parent is process $1 (the fourth field of /proc/<pid>/stat;
+# the server's process names hold no blank).
+children_of() { awk -v parent="$1" '$4 == parent { print $1 }' /proc/[0-9]*/stat 2>/dev/null || true; }
+
+# Sends SIGCONT to the postmaster and to every process it started, so that a
+# server that a test stopped can be shut down.
+resume_server() {
+  local pid child
+  pid=$(head -n 1 "$data/postmaster.pid" 2>/dev/null) || return 0
+  [ -n "$pid" ] || return 0
+  for child in $(children_of "$pid"); do kill -CONT "$child" 2>/dev/null || true; done
+  kill -CONT "$pid" 2>/dev/null || true
+}
+
 cleanup() {
   local status=$?
   trap - EXIT HUP INT TERM
   if [ -n "$started" ]; then
+    resume_server
     (cd "$dir" && "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -m immediate -w stop) \
       >/dev/null 2>&1 || true
   fi
@@ -116,6 +146,42 @@ full_page_writes = off
 max_connections = 40
 EOF
 
+# The throw-away certificate authority and the server's certificate, made as
+# the server's user so that the server may read its key.
+make_certificates() {
+  local out="$dir/tls"
+  mkdir "$out"
+  if [ -n "${as_server[*]}" ]; then chown postgres: "$out"; fi
+  printf '%s\n' 'subjectAltName=DNS:localhost,IP:127.0.0.1' 'basicConstraints=critical,CA:FALSE' \
+    'keyUsage=critical,digitalSignature' 'extendedKeyUsage=serverAuth' >"$dir/server.ext"
+  (cd "$out" &&
+    "${as_server[@]}" openssl req -x509 -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 \
+      -nodes -keyout ca.key -out ca.crt -subj "/CN=ambrel throw-away CA" -days 2 &&
+    "${as_server[@]}" openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 \
+      -nodes -keyout server.key -out server.csr -subj "/CN=localhost" &&
+    "${as_server[@]}" openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -set_serial 2 \
+      -days 2 -extfile "$dir/server.ext" -out server.crt &&
+    "${as_server[@]}" chmod 600 server.key &&
+    "${as_server[@]}" rm -f ca.key server.csr) || return
+  rm -f "$dir/server.ext"
+  cat >>"$data/postgresql.conf" <<EOF
+ssl = on
+ssl_cert_file = '$out/server.crt'
+ssl_key_file = '$out/server.key'
+EOF
+}
+if [ -n "$tls" ]; then
+  if ! command -v openssl >/dev/null; then
+    echo "with-postgres: --tls needs the openssl command (scripts/install-deps.sh)" >&2
+    exit 1
+  fi
+  if ! make_certificates >"$dir/tls.log" 2>&1; then
+    echo "with-postgres: making the server's certificate failed:" >&2
+    cat "$dir/tls.log" >&2
+    exit 1
+  fi
+fi
+
 # A free port: skip ports that something answers on, and try another one when
 # the server still cannot bind (another process took it in between).
 port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -144,6 +210,12 @@ setsid -f bash -c '
   while kill -0 "$1" 2>/dev/null; do sleep 1; done
   [ -d "$2" ] || exit 0
   pid=$(head -n 1 "$2/data/postmaster.pid" 2>/dev/null) || pid=
+  if [ -n "$pid" ]; then
+    for child in $(awk -v parent="$pid" '"'"'$4 == parent { print $1 }'"'"' /proc/[0-9]*/stat 2>/dev/null); do
+      kill -CONT "$child" 2>/dev/null
+    done
+    kill -CONT "$pid" 2>/dev/null
+  fi
   if [ -n "$pid" ] && kill -QUIT "$pid" 2>/dev/null; then
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   fi
@@ -198,6 +270,9 @@ export AMBREL_PG_SOCKET_DIR="$dir"
 export AMBREL_PG_USER="$user"
 export AMBREL_PG_PASSWORD="$password"
 export AMBREL_PG_DATABASES="$databases"
+AMBREL_PG_POSTMASTER_PID="$(head -n 1 "$data/postmaster.pid")"
+export AMBREL_PG_POSTMASTER_PID
+if [ -n "$tls" ]; then export AMBREL_PG_CA_FILE="$dir/tls/ca.crt"; fi
 
 # The command runs in the background, so that a signal reaches the traps at
 # once instead of after the command ends; its standard input stays this script's.

@@ -3,18 +3,14 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <cerrno>
-#include <chrono>
 #include <memory>
 #include <string_view>
+
+#include "platform/sql/cancel.h"
 
 namespace ambrel::sql::internal {
 
 namespace {
-
-// How long a cancelled statement may take to end before its connection is
-// dropped instead.
-constexpr std::chrono::seconds kDrainGrace{5};
 
 // Notices (warnings, RAISE NOTICE, ...) are not the caller's business and
 // must never reach the process's standard error.
@@ -132,50 +128,15 @@ Error Connection::Flush(Waiter& waiter) {
 Error Connection::AwaitResult(Waiter& waiter) {
   while (PQisBusy(conn_)) {
     if (Error err = waiter.Wait(PQsocket(conn_), POLLIN)) {
-      if (waiter.context().Err()) {
-        CancelAndDrain();
-      } else {
-        Close();
-      }
+      // The statement runs on in the server: ask it to stop, and give the
+      // connection up without waiting for the answer.
+      if (waiter.context().Err()) SendCancelRequest(conn_);
+      Close();
       return err;
     }
     if (!PQconsumeInput(conn_)) return Failed("query failed: ");
   }
   return Error();
-}
-
-void Connection::CancelAndDrain() noexcept {
-  if (PGcancel* cancel = PQgetCancel(conn_)) {
-    char reason[256];
-    const bool sent = PQcancel(cancel, reason, sizeof reason) != 0;
-    PQfreeCancel(cancel);
-    if (sent && Drain()) return;
-  }
-  Close();
-}
-
-// Reads and discards what is left of the running statement, for at most
-// kDrainGrace. True when the connection is idle and usable again.
-bool Connection::Drain() noexcept {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + kDrainGrace;
-  for (;;) {
-    while (PQisBusy(conn_)) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd fd{PQsocket(conn_), POLLIN, 0};
-      const int n = ::poll(&fd, 1, static_cast<int>(left.count()));
-      if (n < 0 && errno != EINTR) return false;
-      if (n > 0 && !PQconsumeInput(conn_)) return false;
-    }
-    PGresult* result = PQgetResult(conn_);
-    if (result == nullptr) return PQstatus(conn_) == CONNECTION_OK;
-    const ExecStatusType status = PQresultStatus(result);
-    PQclear(result);
-    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
-      return false;
-    }
-  }
 }
 
 }  // namespace ambrel::sql::internal

@@ -23,8 +23,9 @@ class Connection {
 
   // Runs one statement with text parameters and returns its complete result,
   // connecting first when there is no usable connection (none yet, or the
-  // last one was lost). When the waiter's context ends first, a running
-  // statement is cancelled on the server and the context's error returned.
+  // last one was lost). When the waiter's context ends first, the context's
+  // error is returned at once and the connection closed without waiting for
+  // the server; a statement that runs is sent a cancel request.
   // `sql` and `params` are NUL-terminated texts; at most 65535 parameters.
   Result<Rows> Query(Waiter& waiter, const char* sql, std::span<const char* const> params);
 
@@ -36,8 +37,6 @@ class Connection {
   Error Flush(Waiter& waiter);
   Error AwaitResult(Waiter& waiter);
   Error Failed(std::string_view what);
-  void CancelAndDrain() noexcept;
-  bool Drain() noexcept;
 
   std::string conninfo_;
   pg_conn* conn_ = nullptr;

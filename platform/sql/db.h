@@ -12,10 +12,14 @@
 //
 // Every query honours its context: connecting, sending and waiting for the
 // result end as soon as the context is cancelled or its deadline passes,
-// with the context's error; a statement that is already running is cancelled
-// on the server. The context is the only bound: libpq's `connect_timeout` does
-// not apply, and resolving a host name is the one step that does not wait for
-// the context.
+// with the context's error, whatever the server does (a server that accepts
+// connections and never answers included). The connection is then given up:
+// closed at once, without waiting for the server, and a statement that runs
+// is sent a cancel request that never holds the caller (see cancel.h), so the
+// server ends the session as soon as it can act again; the next query
+// connects anew. The context is the only bound: libpq's `connect_timeout`
+// does not apply, and resolving a host name is the one step that does not
+// wait for the context.
 //
 // Errors never contain the connection string or the password. Server notices
 // are discarded. A DB is used by one thread at a time; destroying it closes it.

@@ -7,12 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/sql/db.h"
 #include "platform/sql/testing/server.h"
+#include "platform/sql/testing/stopped.h"
 
 namespace ambrel::sql {
 namespace {
@@ -25,6 +29,8 @@ using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
 constexpr const char* kQuotedDatabase = "quote'and\\backslash";
+// Bounds a wait that only a failing test reaches.
+constexpr auto kGuard = 30s;
 
 // A value of a keyword/value connection string: in single quotes, with a
 // backslash before each backslash and single quote.
@@ -61,6 +67,7 @@ class PostgresTest : public ::testing::Test {
     user_ = server.user;
     password_ = server.password;
     databases_ = server.databases;
+    postmaster_ = server.postmaster_pid;
   }
 
   std::string ConnInfo(const std::string& host, const std::string& database,
@@ -85,8 +92,31 @@ class PostgresTest : public ::testing::Test {
     return ScanAll(rows, columns);
   }
 
+  // Polls `done` until it holds or the guard passes; false then.
+  static bool Eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + kGuard;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  // How many sessions of the server, other than the one asking, are backend
+  // `pid` or (unless `text` is empty) run a statement that holds `text`.
+  std::string SessionsWith(const std::string& pid, const std::string& text = "") {
+    DB observer = Open(user_);
+    const auto count = QueryAll(observer,
+                                "SELECT count(*) FROM pg_stat_activity WHERE pid <> "
+                                "pg_backend_pid() AND (pid::text = $1 OR "
+                                "($2 <> '' AND strpos(query, $2) > 0))",
+                                1, {pid, text});
+    return count.empty() ? "" : count[0][0];
+  }
+
   std::string host_, port_, socket_dir_, user_, password_;
   std::vector<std::string> databases_;
+  int postmaster_ = 0;
 };
 
 TEST_F(PostgresTest, ReturnsTheSeededStatisticsOverTcpAndTheSocket) {
@@ -217,14 +247,87 @@ TEST_F(PostgresTest, ACancelledQueryReturnsTheContextsErrorAndStopsOnTheServer) 
   EXPECT_EQ(db.Query(expiring, "SELECT pg_sleep(30)").err, Context::ErrDeadlineExceeded());
   stop();
 
-  // The statements were cancelled on the server, and the connection is idle again.
-  EXPECT_EQ(QueryAll(db, "SELECT pg_backend_pid()", 1), pid);
-  DB other = Open(user_);
-  EXPECT_THAT(QueryAll(other,
-                       "SELECT count(*) FROM pg_stat_activity "
-                       "WHERE state = 'active' AND query LIKE '%pg_sleep(30)'",
-                       1),
-              ElementsAre(ElementsAre("0")));
+  // Both statements stop on the server and their sessions end; the handle
+  // goes on with a connection of its own.
+  ASSERT_EQ(pid.size(), 1u);
+  EXPECT_TRUE(Eventually([&] { return SessionsWith(pid[0][0], "pg_sleep(30)") == "0"; }));
+  const auto again = QueryAll(db, "SELECT pg_backend_pid()", 1);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again, pid);
+}
+
+// A server that holds a statement, or never answers at all, costs the caller
+// no more than its context allows: the query ends soon after its deadline,
+// with the context's error, whether or not the server can act on the cancel
+// request; and the session ends as soon as the server can act again.
+TEST_F(PostgresTest, AnOperationHeldByTheServerEndsSoonAfterItsDeadline) {
+  struct Case {
+    const char* name;
+    bool connected;       // the session is open before the server is held
+    bool locked;          // its statement waits on a lock another session holds
+    bool stopBackend;     // its server process is stopped
+    bool stopPostmaster;  // the server's main process is stopped
+  };
+  const Case cases[] = {
+      {"connecting to a stopped postmaster", false, false, false, true},
+      {"a statement waiting on a lock", true, true, false, false},
+      {"a statement of a stopped backend", true, false, true, false},
+      {"a statement waiting on a lock, postmaster stopped", true, true, false, true},
+      {"a statement of a stopped backend, postmaster stopped", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DB db = Open("vorn");
+    std::string pid;
+    if (c.connected) {
+      const auto rows = QueryAll(db, "SELECT pg_backend_pid()", 1);
+      ASSERT_EQ(rows.size(), 1u);
+      pid = rows[0][0];
+    }
+    DB holder = Open("vorn");
+    if (c.locked) {
+      QueryAll(holder, "BEGIN", 0);
+      QueryAll(holder, "LOCK TABLE public.orders IN ACCESS EXCLUSIVE MODE", 0);
+    }
+
+    struct Outcome {
+      Error err;
+      std::chrono::steady_clock::duration took;
+    };
+    std::future<Outcome> held;
+    // Declared after the future: whatever happens, the server is resumed
+    // before the future's destructor waits for the query.
+    std::optional<testing::StoppedProcess> backend, postmaster;
+    if (c.stopBackend) {
+      backend.emplace(std::stoi(pid));
+      ASSERT_FALSE(backend->err()) << backend->err().message();
+    }
+    if (c.stopPostmaster) {
+      postmaster.emplace(postmaster_);
+      ASSERT_FALSE(postmaster->err()) << postmaster->err().message();
+    }
+    held = std::async(std::launch::async, [&db, locked = c.locked] {
+      auto [ctx, cancel] = WithTimeout(Background(), 1s);
+      const auto started = std::chrono::steady_clock::now();
+      Error err = db.Query(ctx, locked ? "SELECT count(*) FROM public.orders" : "SELECT 1").err;
+      const auto took = std::chrono::steady_clock::now() - started;
+      cancel();
+      return Outcome{err, took};
+    });
+    ASSERT_EQ(held.wait_for(kGuard), std::future_status::ready) << "the query is still held";
+    const Outcome outcome = held.get();
+    EXPECT_EQ(outcome.err, Context::ErrDeadlineExceeded()) << outcome.err.message();
+    EXPECT_LT(outcome.took, 2s);
+
+    postmaster.reset();
+    backend.reset();
+    if (c.connected) {
+      // The lock is still held: the session ends because it was cancelled
+      // and closed, not because its statement could go on.
+      EXPECT_TRUE(Eventually([&] { return SessionsWith(pid) == "0"; })) << "session " << pid;
+    }
+    EXPECT_THAT(QueryAll(db, "SELECT 'usable again'", 1), ElementsAre(ElementsAre("usable again")));
+  }
 }
 
 TEST_F(PostgresTest, ALostConnectionIsReplacedOnTheNextQuery) {

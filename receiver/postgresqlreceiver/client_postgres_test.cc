@@ -320,14 +320,21 @@ TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
   EXPECT_EQ(err, Context::ErrCanceled());
   EXPECT_THAT(stats, IsEmpty());
 
-  // The statement stopped on the server, and the client goes on.
+  // The statement stops on the server (the cancel request goes out on its
+  // own), and the client goes on.
   sql::DB other = session(user_);
-  auto [active, activeErr] =
-      other.Query(Background(),
-                  "SELECT count(*) FROM pg_stat_activity "
-                  "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
-  ASSERT_FALSE(activeErr) << activeErr.message();
-  EXPECT_EQ(active[0].Text(0), "0");
+  std::string active;
+  for (const auto until = std::chrono::steady_clock::now() + 30s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+    auto [rows, activeErr] =
+        other.Query(Background(),
+                    "SELECT count(*) FROM pg_stat_activity "
+                    "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
+    ASSERT_FALSE(activeErr) << activeErr.message();
+    active = rows[0].Text(0);
+    if (active == "0") break;
+  }
+  EXPECT_EQ(active, "0");
   auto [names, listErr] = client->listDatabases(Background());
   EXPECT_FALSE(listErr) << listErr.message();
   EXPECT_THAT(names, Not(IsEmpty()));

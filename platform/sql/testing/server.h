@@ -17,10 +17,13 @@ struct TestServer {
   std::string user;        // a superuser
   std::string password;
   std::vector<std::string> databases;  // every database that is not a template
+  int postmaster_pid = 0;               // the server's main process
+  std::string ca_file;  // the CA that signed the server's certificate; empty without TLS
 };
 
 // The server of the current process; an error names the first variable that
-// is missing and says how to run the test.
+// is missing and says how to run the test. `ca_file` is set only for a server
+// started with TLS (`scripts/with-postgres.sh --tls`).
 Result<TestServer> TestServerFromEnvironment();
 
 }  // namespace ambrel::sql::testing
