@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "platform/sql/db.h"
 #include "platform/sql/testing/psql.h"
 #include "platform/sql/testing/server.h"
+#include "platform/sql/testing/stopped.h"
 #include "platform/text/numbers.h"
 #include "receiver/postgresqlreceiver/config.h"
 #include "receiver/postgresqlreceiver/connstring.h"
@@ -386,6 +388,44 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
   EXPECT_THAT(failures, SizeIs(2));
   EXPECT_THAT(failures, Each(HasSubstr("database \"" + dropped + "\" does not exist")));
   consumer_->release();
+}
+
+// A server that accepts connections and never answers (its postmaster
+// stopped) holds the scrape in flight, but not Shutdown, which cancels it; the
+// cycle then ends as for any failed query, and once the server can act again
+// no session of the receiver is left.
+TEST_P(ReceiverTest, ShutdownEndsAScrapeThatASilentServerHolds) {
+  consumer_->open();
+  std::chrono::steady_clock::duration took{};
+  std::future<Error> shutdown;
+  // Declared after the future: whatever happens, the server is resumed before
+  // the future's destructor waits for Shutdown.
+  sql::testing::StoppedProcess postmaster(server_->postmaster_pid);
+  ASSERT_FALSE(postmaster.err()) << postmaster.err().message();
+  start(config());
+  // Every scrape connects anew, and the stopped server holds the first one
+  // for good: after ten collection intervals it is in flight.
+  std::this_thread::sleep_for(1s);
+
+  shutdown = std::async(std::launch::async, [&] {
+    const auto started = std::chrono::steady_clock::now();
+    Error err = receiver_->Shutdown(Background());
+    took = std::chrono::steady_clock::now() - started;
+    return err;
+  });
+  ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "Shutdown is held";
+  EXPECT_FALSE(shutdown.get());
+  EXPECT_LT(took, 2s);
+  postmaster.Resume();
+
+  std::vector<std::string> logged;
+  for (const logging::Entry& e : logs_->All()) {
+    logged.push_back(e.message + ": " + (e.fields.empty() ? "" : e.fields[0].text));
+  }
+  EXPECT_THAT(logged, Contains("Failed to request list of databases from postgres: "
+                               "context canceled"));
+  EXPECT_THAT(logged, Contains("Error scraping metrics: context canceled"));
+  expectNoSessionOfTheReceiver();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ReceiverTest, ::testing::Values("tcp", "unix"),

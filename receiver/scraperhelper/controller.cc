@@ -1,5 +1,9 @@
 #include "receiver/scraperhelper/controller.h"
 
+#include <exception>
+#include <optional>
+#include <utility>
+
 #include "component/componenterror/componenterror.h"
 #include "model/pdata/metrics.h"
 #include "obsreport/receiver.h"
@@ -10,13 +14,70 @@
 
 namespace ambrel::scraperhelper {
 
+namespace {
+
+// Stands for an exception whose own text could not be kept for want of
+// memory. Made before any cycle runs (see NewScraperControllerReceiver).
+const Error& errExceptionWithoutMemory() {
+  static const Error err = errors::New("out of memory while reporting an exception");
+  return err;
+}
+
+// The error that the exception being handled becomes; called only from a
+// catch block.
+Error errorOfException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      return errors::New(e.what());
+    } catch (...) {
+      return errors::New(kNonStandardException);
+    }
+  } catch (...) {
+    return errExceptionWithoutMemory();
+  }
+}
+
+}  // namespace
+
 struct controller::state {
+  state(config::ComponentID id, logging::Logger logger,
+        std::shared_ptr<consumer::Metrics> nextConsumer, obsreport::Receiver obsrecv,
+        component::ReceiverCreateSettings recvSettings)
+      : id(std::move(id)),
+        logger(std::move(logger)),
+        nextConsumer(std::move(nextConsumer)),
+        obsrecv(std::move(obsrecv)),
+        recvSettings(std::move(recvSettings)) {}
+
   config::ComponentID id;
   logging::Logger logger;
   std::shared_ptr<consumer::Metrics> nextConsumer;
   std::vector<std::shared_ptr<Scraper>> scrapers;
   obsreport::Receiver obsrecv;
   component::ReceiverCreateSettings recvSettings;
+
+  // Set by a `Shutdown` called from the task: the context that the task
+  // shuts the scrapers down with as it ends.
+  std::mutex mu;
+  std::optional<Context> shutdownByTask;
+
+  // One cycle with a fresh context that a stop request on `stop` cancels.
+  // Nothing thrown gets past it: what the cycle's own steps throw (running
+  // out of memory, say) is logged, and the next tick tries again.
+  void runCycle(std::stop_token stop) const noexcept {
+    try {
+      auto [ctx, cancel] = WithCancel(Background());
+      std::stop_callback onStop(std::move(stop), std::move(cancel));
+      scrapeMetricsAndReport(std::move(ctx));
+    } catch (...) {
+      try {
+        logger.Error("Error scraping metrics", logging::Error(errorOfException()));
+      } catch (...) {
+      }
+    }
+  }
 
   // One cycle: every scraper in order, each under its own observability
   // operation, whose context the next one and the hand-over derive from; then
@@ -27,7 +88,7 @@ struct controller::state {
       const obsreport::Scraper obs = obsreport::NewScraper(
           {.ReceiverID = id, .Scraper = scraper->ID(), .ReceiverCreateSettings = recvSettings});
       ctx = obs.StartMetricsOp(ctx);
-      auto [md, err] = scraper->Scrape(ctx);
+      auto [md, err] = scrape(*scraper, ctx);
       if (err) {
         logger.Error("Error scraping metrics", logging::Error(err),
                      logging::String("scraper", scraper->ID().String()));
@@ -44,15 +105,67 @@ struct controller::state {
     }
     const int64_t points = metrics.DataPointCount();
     ctx = obsrecv.StartMetricsOp(ctx);
-    const Error err = nextConsumer->ConsumeMetrics(ctx, metrics);
+    Error err;
+    try {
+      err = nextConsumer->ConsumeMetrics(ctx, metrics);
+    } catch (...) {
+      err = errorOfException();
+    }
     obsrecv.EndMetricsOp(ctx, "", points, err);
+  }
+
+  // The scraper's result; a thrown exception is a plain error without data.
+  static Result<pdata::Metrics> scrape(Scraper& scraper, const Context& ctx) noexcept {
+    try {
+      return scraper.Scrape(ctx);
+    } catch (...) {
+      return {pdata::Metrics(), errorOfException()};
+    }
+  }
+
+  // Shuts every scraper down in order and combines their errors.
+  Error shutdownScrapers(const Context& ctx) const {
+    Error err;
+    for (const std::shared_ptr<Scraper>& scraper : scrapers) {
+      err = errors::Append(err, scraper->Shutdown(ctx));
+    }
+    return err;
+  }
+
+  // As the task ends: the scrapers' shutdown that a `Shutdown` from the task
+  // left to it.
+  void finishShutdownByTask() noexcept {
+    try {
+      std::optional<Context> ctx;
+      {
+        std::lock_guard lock(mu);
+        ctx.swap(shutdownByTask);
+      }
+      if (!ctx) return;
+      if (Error err = shutdownScrapers(*ctx)) {
+        logger.Error("Error shutting down scrapers", logging::Error(err));
+      }
+    } catch (...) {
+      try {
+        logger.Error("Error shutting down scrapers", logging::Error(errorOfException()));
+      } catch (...) {
+      }
+    }
   }
 };
 
 controller::controller(std::shared_ptr<state> s, std::chrono::nanoseconds collectionInterval)
     : state_(std::move(s)), collectionInterval_(collectionInterval) {}
 
-controller::~controller() = default;
+controller::~controller() {
+  if (task_.joinable() && task_.get_id() == std::this_thread::get_id()) {
+    // Joining would wait for this very call to return. The task owns what it
+    // uses, so it may outlive the controller.
+    task_.request_stop();
+    task_.detach();
+  }
+  // Otherwise the task, if any, is stopped and joined by its own destructor.
+}
 
 ScraperControllerOption AddScraper(std::shared_ptr<Scraper> scraper) {
   AMBREL_CHECK(scraper != nullptr, "AddScraper needs a scraper");
@@ -70,16 +183,13 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
   if (cfg.CollectionInterval < std::chrono::nanoseconds(1)) {
     return errors::New("collection_interval must be a positive duration");
   }
+  static_cast<void>(errExceptionWithoutMemory());  // made now, while memory is there
   obsreport::Receiver obsrecv =
       obsreport::NewReceiver({.ReceiverID = cfg.ID(), .ReceiverCreateSettings = set});
-  auto s = std::make_shared<controller::state>(controller::state{
-      .id = cfg.ID(),
-      .logger = set.TelemetrySettings.Logger,
-      .nextConsumer = std::move(nextConsumer),
-      .scrapers = {},
-      .obsrecv = std::move(obsrecv),
-      .recvSettings = std::move(set),
-  });
+  logging::Logger logger = set.TelemetrySettings.Logger;
+  auto s = std::make_shared<controller::state>(cfg.ID(), std::move(logger),
+                                               std::move(nextConsumer), std::move(obsrecv),
+                                               std::move(set));
   std::shared_ptr<controller> c(new controller(std::move(s), cfg.CollectionInterval));
   for (const ScraperControllerOption& option : options) {
     if (option) option(*c);
@@ -88,35 +198,60 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 }
 
 Error controller::Start(const Context& ctx, component::Host* host) {
-  if (phase_ == phase::started) return errors::New("scrape controller already started");
-  if (phase_ == phase::shutDown) return errors::New("scrape controller already shut down");
-  for (const std::shared_ptr<Scraper>& scraper : state_->scrapers) {
-    if (Error err = scraper->Start(ctx, host)) return err;
+  {
+    std::lock_guard lock(mu_);
+    if (phase_ == phase::started) return errors::New("scrape controller already started");
+    if (phase_ == phase::shutDown) return errors::New("scrape controller already shut down");
   }
+  const std::vector<std::shared_ptr<Scraper>>& scrapers = state_->scrapers;
+  for (std::size_t i = 0; i < scrapers.size(); ++i) {
+    if (Error err = scrapers[i]->Start(ctx, host)) {
+      // Nothing stays started: the scrapers started so far go down again, the
+      // last first.
+      for (std::size_t j = i; j-- > 0;) err = errors::Append(err, scrapers[j]->Shutdown(ctx));
+      return err;
+    }
+  }
+  // Held until the task's identity is known, which a `Shutdown` from the task
+  // reads.
+  std::lock_guard lock(mu_);
   phase_ = phase::started;
   // The task owns what it uses, so nothing it reads goes away under it.
-  task_ = std::jthread([s = std::shared_ptr<const state>(state_), given = tickSource_,
+  task_ = std::jthread([s = state_, given = tickSource_,
                         interval = collectionInterval_](std::stop_token stop) {
     // The grid starts when the task does.
     std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
-    while (ticks->WaitForTick(stop)) s->scrapeMetricsAndReport(Background());
+    while (ticks->WaitForTick(stop)) s->runCycle(stop);
+    s->finishShutdownByTask();
   });
+  taskId_ = task_.get_id();
+  stop_ = task_.get_stop_source();
   return Error();
 }
 
 Error controller::Shutdown(const Context& ctx) {
-  if (phase_ == phase::shutDown) return Error();
+  std::unique_lock lock(mu_);
+  const bool onTask = phase_ != phase::created && std::this_thread::get_id() == taskId_;
+  if (phase_ == phase::shutDown) {
+    lock.unlock();
+    // A `Shutdown` from the task may have left the task to end by itself.
+    if (!onTask && task_.joinable()) task_.join();
+    return Error();
+  }
   const bool started = phase_ == phase::started;
   phase_ = phase::shutDown;
-  if (started) {
-    task_.request_stop();
-    task_.join();  // a cycle in progress finishes first
+  if (onTask) {
+    {
+      std::lock_guard shutdownLock(state_->mu);
+      state_->shutdownByTask = ctx;
+    }
+    stop_.request_stop();
+    return Error();
   }
-  Error err;
-  for (const std::shared_ptr<Scraper>& scraper : state_->scrapers) {
-    err = errors::Append(err, scraper->Shutdown(ctx));
-  }
-  return err;
+  if (started) stop_.request_stop();  // also cancels the cycle in progress
+  lock.unlock();
+  if (started) task_.join();  // that cycle finishes first
+  return state_->shutdownScrapers(ctx);
 }
 
 }  // namespace ambrel::scraperhelper

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -50,24 +52,47 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
     std::vector<ScraperControllerOption> options = {});
 
 // Created, then started by a successful `Start`, then shut down by `Shutdown`.
-// `Start` and `Shutdown` are called one after the other, not concurrently.
-// Every cycle runs on the controller's own scrape task with a new background
-// context, so the contexts given to `Start` and `Shutdown` do not reach it.
+// `Start` and `Shutdown` are called one after the other, not concurrently,
+// apart from a `Shutdown` that a scraper or the next consumer calls from the
+// scrape task itself.
+//
+// Every cycle runs on the controller's own scrape task with a new context
+// that has no deadline and no values and that only `Shutdown` (or the
+// controller's destruction) cancels; the contexts given to `Start` and
+// `Shutdown` do not reach it. A slow cycle that finishes is delivered.
+//
+// Whatever a scraper's `Scrape` or the next consumer's `ConsumeMetrics`
+// throws (a `std::exception`, `std::bad_alloc` included, or anything else)
+// stops at the cycle: it becomes an error with the exception's `what()` (with
+// kNonStandardException for an exception of another type), reported as that
+// scraper's plain error (logged, counted, its data dropped) or as the
+// consumer's error, and the task goes on ticking.
 class controller final : public component::Receiver {
  public:
-  // Starts every scraper in order and returns the first error, starting no
-  // further scraper and no task then; a failed `Start` leaves the controller
-  // created. Otherwise starts the scrape task, whose first cycle runs one
-  // interval later. Fails, starting nothing, once the controller was started
-  // or shut down.
+  // Starts every scraper in order. On the first error, shuts the scrapers it
+  // started down again, the last first, with `ctx`, and returns that error
+  // combined with theirs; the controller stays created and nothing of it runs,
+  // so a later `Start` begins from scratch. Otherwise starts the scrape task,
+  // whose first cycle runs one interval later. Fails, starting nothing, once
+  // the controller was started or shut down.
   Error Start(const Context& ctx, component::Host* host) override;
 
-  // Stops the scrape task and waits for a cycle in progress to finish, then
-  // shuts every scraper down in order, also when `Start` failed or never ran,
-  // and returns their errors combined. Later calls do nothing.
+  // Stops the scrape task: cancels the context of a cycle in progress and
+  // waits for that cycle to finish; then shuts every scraper down in order,
+  // also when `Start` failed or never ran, and returns their errors combined.
+  //
+  // Called from the scrape task itself, it stops the loop and returns at once
+  // with no error, without waiting for the cycle it is called from: the task
+  // shuts every scraper down as it ends, once that cycle has returned, and
+  // logs their combined error ("Error shutting down scrapers"). A later
+  // `Shutdown` from another thread waits for the task to end.
+  //
+  // Later calls do nothing but that wait.
   Error Shutdown(const Context& ctx) override;
 
-  // Stops and joins a running task; does not shut the scrapers down.
+  // Stops and joins a running task (cancelling its cycle); does not shut the
+  // scrapers down. Destroyed on its own scrape task (the last owner let go
+  // inside a cycle), it stops the task and leaves it to end by itself.
   ~controller() override;
 
  private:
@@ -88,9 +113,20 @@ class controller final : public component::Receiver {
   std::shared_ptr<state> state_;
   std::chrono::nanoseconds collectionInterval_;
   std::shared_ptr<TickSource> tickSource_;  // null: a grid ticker of the task's own
+
+  // Guards the phase and the task's identity against a `Shutdown` from the
+  // task. Never held while a scraper runs or while the task is joined.
+  std::mutex mu_;
   phase phase_ = phase::created;
+  std::thread::id taskId_;  // the running task's, once started
+  std::stop_source stop_;   // the running task's; a copy, so the task may use it
   std::jthread task_;  // last, so that it is joined before the members above go
 };
+
+// The text of the error that an exception of a type not derived from
+// `std::exception` becomes.
+inline constexpr const char* kNonStandardException =
+    "unknown exception (not derived from std::exception)";
 
 }  // namespace ambrel::scraperhelper
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "component/componenterror/componenterror.h"
 #include "receiver/scrapererror/scrapeerror.h"
@@ -193,26 +198,189 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
   EXPECT_EQ(consumed[1].tags, tags);
 }
 
-TEST_F(ControllerTest, FailedStartStopsAtTheFirstError) {
-  std::vector<ScriptedScraper> scripted = {
-      {.name = "a", .shutdownErr = errors::New("a stuck")},
-      {.name = "b", .startErr = errors::New("b failed")},
-      {.name = "c", .shutdownErr = errors::New("c stuck")},
+// A failed Start shuts down what it started, the last first, and a later
+// Start begins from scratch: no scraper is started twice without a shutdown
+// in between.
+TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
+  struct Case {
+    std::size_t failing;  // the scraper whose first start fails
+    bool restart;         // Start again before Shutdown
   };
-  std::vector<std::shared_ptr<Scraper>> scrapers;
-  for (const ScriptedScraper& s : scripted) scrapers.push_back(s.Make());
-  auto receiver = NewController(scrapers);
+  const Case cases[] = {{0, true}, {1, true}, {2, true}, {1, false}};
+  const std::vector<std::string> names = {"a", "b", "c"};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(names[tc.failing] + (tc.restart ? " fails, then a second Start" : " fails"));
+    Reset();
+    auto events = std::make_shared<EventLog>();
+    std::vector<std::shared_ptr<Scraper>> scrapers;
+    for (const std::string& name : names) {
+      ScriptedScraper s{.name = name, .shutdownErr = errors::New(name + " stuck"), .events = events};
+      if (name == names[tc.failing]) {
+        s.startErr = errors::New(name + " failed");
+        s.failingStarts = 1;
+      }
+      scrapers.push_back(s.Make());
+    }
+    auto receiver = NewController(scrapers);
 
-  EXPECT_EQ(receiver->Start(Background(), nullptr).message(), "b failed");
-  EXPECT_EQ(*scripted[0].starts, 1);
-  EXPECT_EQ(*scripted[1].starts, 1);
-  EXPECT_EQ(*scripted[2].starts, 0) << "later scrapers are not started";
-  EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
+    std::string wantErr = names[tc.failing] + " failed";
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i <= tc.failing; ++i) want.push_back(names[i] + " start");
+    for (std::size_t i = tc.failing; i-- > 0;) {
+      want.push_back(names[i] + " shutdown");
+      wantErr += "; " + names[i] + " stuck";
+    }
+    EXPECT_EQ(receiver->Start(Background(), nullptr).message(), wantErr);
+    EXPECT_EQ(events->All(), want);
+    EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
 
-  Error err = receiver->Shutdown(Background());
-  EXPECT_EQ(err.message(), "a stuck; c stuck");
-  for (const ScriptedScraper& s : scripted) EXPECT_EQ(*s.shutdowns, 1) << s.name;
-  EXPECT_TRUE(consumer_->All().empty());
+    if (tc.restart) {
+      ASSERT_FALSE(receiver->Start(Background(), nullptr));
+      ASSERT_TRUE(ticks_->Tick());
+      for (const std::string& name : names) want.push_back(name + " start");
+      for (const std::string& name : names) want.push_back(name + " scrape");
+    }
+    EXPECT_EQ(receiver->Shutdown(Background()).message(), "a stuck; b stuck; c stuck");
+    for (const std::string& name : names) want.push_back(name + " shutdown");
+    EXPECT_EQ(events->All(), want);
+    EXPECT_EQ(consumer_->All().size(), tc.restart ? 1u : 0u);
+  }
+}
+
+// Whatever a scraper or the next consumer throws ends at the cycle: the cycle
+// is reported as failed with the exception's text, and the ticks go on.
+TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
+  auto batchA = [] { return Batch("a", 1, 1); };
+  struct Case {
+    const char* name;
+    std::function<pdata::Metrics()> scrape;  // the first scraper's
+    std::function<void()> consume;           // run by the consumer after recording
+    std::string wantErr;
+  };
+  const Case cases[] = {
+      {"a scraper's standard exception",
+       []() -> pdata::Metrics { throw std::runtime_error("boom"); }, {}, "boom"},
+      {"a scraper out of memory", []() -> pdata::Metrics { throw std::bad_alloc(); }, {},
+       std::bad_alloc().what()},
+      {"a scraper's exception of another type", []() -> pdata::Metrics { throw 42; }, {},
+       kNonStandardException},
+      {"a consumer's standard exception", batchA,
+       [] { throw std::logic_error("consumer down"); }, "consumer down"},
+      {"a consumer's exception of another type", batchA, [] { throw "text"; },
+       kNonStandardException},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Reset();
+    const bool consumerThrows = static_cast<bool>(tc.consume);
+    consumer_->OnConsume(tc.consume);
+    auto receiver = NewController(
+        {ScriptedScraper{.name = "thrower", .batch = tc.scrape}.Make(),
+         ScriptedScraper{.name = "b", .batch = [] { return Batch("b", 1, 1); }}.Make()});
+    ASSERT_FALSE(receiver->Start(Background(), nullptr));
+    ASSERT_TRUE(ticks_->Tick());
+    ASSERT_TRUE(ticks_->Tick()) << "the task goes on after the exception";
+    ASSERT_FALSE(receiver->Shutdown(Background()));
+
+    const std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
+    ASSERT_EQ(consumed.size(), 2u);
+    const std::vector<std::string> wantResources =
+        consumerThrows ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"b"};
+    for (const auto& c : consumed) EXPECT_EQ(ResourceNames(c.md), wantResources);
+
+    const int64_t points = consumerThrows ? 2 : 1;
+    const std::vector<int64_t> wantScraped =
+        consumerThrows ? std::vector<int64_t>{1, 1, 1, 1} : std::vector<int64_t>{0, 1, 0, 1};
+    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), wantScraped);
+    EXPECT_EQ(Values(*sink_, "scraper/errored_metric_points"), std::vector<int64_t>(4, 0));
+    EXPECT_EQ(Values(*sink_, "receiver/accepted_metric_points"),
+              std::vector<int64_t>(2, consumerThrows ? 0 : points));
+    EXPECT_EQ(Values(*sink_, "receiver/refused_metric_points"),
+              std::vector<int64_t>(2, consumerThrows ? points : 0));
+
+    std::vector<std::string> logged;
+    for (const logging::Entry& e : logs_->All()) {
+      EXPECT_EQ(e.message, "Error scraping metrics");
+      ASSERT_EQ(e.fields.size(), 2u);
+      logged.push_back(e.fields[0].text + "|" + e.fields[1].text);
+    }
+    EXPECT_EQ(logged, consumerThrows ? std::vector<std::string>{}
+                                     : std::vector<std::string>(2, tc.wantErr + "|thrower"));
+
+    const std::string failing = consumerThrows ? "receiver/receiver/MetricsReceived"
+                                               : "scraper/receiver/thrower/MetricsScraped";
+    int failed = 0;
+    for (const tracetest::SpanRecord& span : provider_->Spans()) {
+      EXPECT_EQ(span.Ends, 1) << span.Name;
+      if (span.Name != failing) continue;
+      ++failed;
+      EXPECT_EQ(span.StatusCode, codes::Error);
+      EXPECT_EQ(span.StatusDescription, tc.wantErr);
+    }
+    EXPECT_EQ(failed, 2);
+  }
+}
+
+// Shutdown from the scrape task (by a scraper, or by the next consumer inside
+// ConsumeMetrics) stops the loop and returns; the cycle it came from goes on,
+// and the task shuts the scrapers down once that cycle has returned.
+TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
+  struct Case {
+    const char* name;
+    bool fromScraper;    // else from ConsumeMetrics
+    bool lastOwnerGoes;  // the caller then lets go of the only reference
+  };
+  const Case cases[] = {
+      {"from ConsumeMetrics", false, false},
+      {"from a scraper's Scrape", true, false},
+      {"from ConsumeMetrics by the last owner", false, true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Reset();
+    auto events = std::make_shared<EventLog>();
+    // Whoever calls Shutdown from the task reaches the receiver through this.
+    auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+    std::function<void()> shutDownFromTheTask = [owner, events, tc] {
+      const Error err = (*owner)->Shutdown(Background());
+      events->Add("Shutdown from the task returned " + err.message());
+      if (tc.lastOwnerGoes) owner->reset();
+    };
+    ScriptedScraper a{.name = "a", .events = events};
+    if (tc.fromScraper) {
+      a.batch = [shutDownFromTheTask] {
+        shutDownFromTheTask();
+        return Batch("a", 1, 1);
+      };
+    } else {
+      consumer_->OnConsume(shutDownFromTheTask);
+    }
+    ScriptedScraper b{.name = "b", .shutdownErr = errors::New("b stuck"), .events = events};
+    *owner = NewController({a.Make(), b.Make()});
+    std::shared_ptr<component::MetricsReceiver> receiver = tc.lastOwnerGoes ? nullptr : *owner;
+
+    ASSERT_FALSE((*owner)->Start(Background(), nullptr));
+    ticks_->Fire();
+    ASSERT_TRUE(events->WaitFor("b shutdown")) << "guard";
+
+    std::vector<std::string> want = {"a start", "b start", "a scrape", "b scrape",
+                                     "Shutdown from the task returned ", "a shutdown",
+                                     "b shutdown"};
+    if (tc.fromScraper) std::swap(want[3], want[4]);  // b is still scraped
+    EXPECT_EQ(events->All(), want);
+    ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over";
+    if (tc.lastOwnerGoes) continue;  // the task ends by itself
+
+    // Waits for the task, which logged the scrapers' errors as it ended.
+    EXPECT_FALSE(receiver->Shutdown(Background()));
+    EXPECT_EQ(events->All(), want) << "nothing runs twice";
+    std::vector<std::string> logged;
+    for (const logging::Entry& e : logs_->All()) {
+      logged.push_back(e.message + ": " + (e.fields.empty() ? "" : e.fields[0].text));
+    }
+    EXPECT_EQ(logged, std::vector<std::string>{"Error shutting down scrapers: b stuck"});
+    owner->reset();  // the scraper's function held the receiver
+  }
 }
 
 TEST_F(ControllerTest, StartsOnceAndShutsDownOnce) {
@@ -255,6 +423,34 @@ TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
   EXPECT_FALSE(shutdown.get());
   ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over before shutdown ended";
   EXPECT_EQ(ResourceNames(consumer_->All()[0].md), std::vector<std::string>{"a"});
+}
+
+// Shutdown cancels the context of the cycle in progress, which has no
+// deadline of its own, and then waits for the cycle to hand its batch over.
+TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
+  std::latch entered(1);
+  auto [waiting, err] = NewScraper("waiting", [&](const Context& ctx) {
+    EXPECT_FALSE(ctx.Deadline().has_value());
+    entered.count_down();
+    std::mutex mu;
+    std::condition_variable_any cv;
+    std::unique_lock lock(mu);
+    cv.wait(lock, ctx.StopToken(), [] { return false; });
+    return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
+  });
+  ASSERT_FALSE(err);
+  auto receiver = NewController({waiting});
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ticks_->Fire();
+  entered.wait();
+
+  std::future<Error> shutdown =
+      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
+  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  EXPECT_FALSE(shutdown.get());
+  EXPECT_EQ(consumer_->All().size(), 1u) << "the cancelled cycle still handed its batch over";
+  ASSERT_EQ(logs_->Len(), 1u);
+  EXPECT_EQ(logs_->All()[0].fields[0].text, "context canceled");
 }
 
 TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {

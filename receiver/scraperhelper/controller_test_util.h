@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +74,7 @@ class RecordingConsumer final : public consumer::Metrics {
     }
     --inFlight_;
     cv_.notify_all();
+    if (onConsume_) onConsume_();
     return err_;
   }
 
@@ -91,12 +94,44 @@ class RecordingConsumer final : public consumer::Metrics {
 
   void SetError(Error err) { err_ = std::move(err); }  // before the controller starts
 
+  // Runs `f` at the end of every ConsumeMetrics, after the batch is recorded
+  // (it may throw); set before the controller starts.
+  void OnConsume(std::function<void()> f) { onConsume_ = std::move(f); }
+
  private:
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::vector<Consumed> consumed_;
   std::atomic<int> inFlight_{0}, maxInFlight_{0};
   Error err_;
+  std::function<void()> onConsume_;
+};
+
+// What scrapers went through, in order ("a start", "a scrape", "a shutdown"),
+// from whichever thread.
+class EventLog {
+ public:
+  void Add(std::string event) {
+    std::lock_guard lock(mu_);
+    events_.push_back(std::move(event));
+    cv_.notify_all();
+  }
+  std::vector<std::string> All() const {
+    std::lock_guard lock(mu_);
+    return events_;
+  }
+  // Waits until `event` was added or the guard passed.
+  bool WaitFor(const std::string& event) const {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, ManualTickSource::kGuard, [&] {
+      return std::find(events_.begin(), events_.end(), event) != events_.end();
+    });
+  }
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  std::vector<std::string> events_;
 };
 
 // Builds controllers whose logs, measures and spans the test can read, with a
@@ -151,32 +186,40 @@ class ControllerTest : public ::testing::Test {
   }
 };
 
-// A scraper that returns `batch` and `err` and counts its calls.
+// A scraper that returns `batch` and `err` and counts its calls. `batch` may
+// also throw.
 struct ScriptedScraper {
   std::string name{};
   std::function<pdata::Metrics()> batch{};  // empty: the null batch
   Error err{};
   Error startErr{}, shutdownErr{};
+  // How many starts, from the first, fail with `startErr`; -1: all of them.
+  int failingStarts = -1;
   std::shared_ptr<std::atomic<int>> starts = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> shutdowns = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<EventLog> events = std::make_shared<EventLog>();
 
   std::shared_ptr<Scraper> Make() const {
-    auto [s, err2] =
-        NewScraper(name,
-                   [batch = batch, err = err](const Context&) {
-                     return Result<pdata::Metrics>(batch ? batch() : pdata::Metrics(), err);
-                   },
-                   {[starts = starts, shutdowns = shutdowns, startErr = startErr,
-                     shutdownErr = shutdownErr](baseScraper& b) {
-                     b.StartFunc = [starts, startErr](const Context&, component::Host*) {
-                       ++*starts;
-                       return startErr;
-                     };
-                     b.ShutdownFunc = [shutdowns, shutdownErr](const Context&) {
-                       ++*shutdowns;
-                       return shutdownErr;
-                     };
-                   }});
+    auto [s, err2] = NewScraper(
+        name,
+        [name = name, batch = batch, err = err, events = events](const Context&) {
+          events->Add(name + " scrape");
+          return Result<pdata::Metrics>(batch ? batch() : pdata::Metrics(), err);
+        },
+        {[name = name, starts = starts, shutdowns = shutdowns, startErr = startErr,
+          shutdownErr = shutdownErr, failingStarts = failingStarts,
+          events = events](baseScraper& b) {
+          b.StartFunc = [=](const Context&, component::Host*) {
+            events->Add(name + " start");
+            const int n = ++*starts;
+            return failingStarts < 0 || n <= failingStarts ? startErr : Error();
+          };
+          b.ShutdownFunc = [=](const Context&) {
+            events->Add(name + " shutdown");
+            ++*shutdowns;
+            return shutdownErr;
+          };
+        }});
     EXPECT_FALSE(err2);
     return s;
   }
