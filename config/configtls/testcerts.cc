@@ -54,8 +54,10 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-// A certificate for `key` named `cn`, signed by `issuer` (itself when null).
-Cert NewCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, long serial) {
+// A certificate for `key` named `cn`, signed by `issuer` (itself when null);
+// a leaf also carries the subject-alternative names `san` unless it is null.
+Cert NewCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, long serial,
+             const char* san = nullptr) {
   Cert cert(X509_new());
   X509* c = cert.get();
   Require(c != nullptr, "X509_new");
@@ -80,7 +82,7 @@ Cert NewCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, 
     AddExtension(c, signer, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(c, signer, NID_key_usage, "critical,digitalSignature");
     AddExtension(c, signer, NID_ext_key_usage, "serverAuth,clientAuth");
-    AddExtension(c, signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+    if (san != nullptr) AddExtension(c, signer, NID_subject_alt_name, san);
   }
   Require(X509_sign(c, is_ca ? key : issuer_key, EVP_sha256()) > 0, "X509_sign");
   return cert;
@@ -105,7 +107,9 @@ PKI Make() {
   Key other_ca_key = NewKey();
   Cert other_ca = NewCert("Other Test CA", other_ca_key.get(), nullptr, nullptr, 2);
   Key leaf_key = NewKey();
-  Cert leaf = NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 3);
+  Cert leaf = NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 3,
+                      "DNS:localhost,IP:127.0.0.1");
+  Cert common_name_only = NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 4);
   Key other_key = NewKey();
 
   auto cert_pem = [](X509* c) { return ToPEM([c](BIO* b) { return PEM_write_bio_X509(b, c); }); };
@@ -122,6 +126,7 @@ PKI Make() {
   pki.ca_cert = cert_pem(ca.get());
   pki.other_ca_cert = cert_pem(other_ca.get());
   pki.leaf_cert = cert_pem(leaf.get());
+  pki.common_name_only_cert = cert_pem(common_name_only.get());
   pki.leaf_key = key_pem(k);
   pki.leaf_key_traditional = ToPEM([k](BIO* b) {
     return PEM_write_bio_PrivateKey_traditional(b, k, nullptr, nullptr, 0, nullptr, nullptr);

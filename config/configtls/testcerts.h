@@ -14,6 +14,9 @@ struct PKI {
   std::string ca_cert;        // self-signed certificate authority
   std::string other_ca_cert;  // an unrelated self-signed authority
   std::string leaf_cert;
+  // Signed by `ca_cert` for the leaf's key, naming localhost only in its
+  // subject's common name, with no subject-alternative name at all.
+  std::string common_name_only_cert;
   std::string leaf_key;                   // PKCS#8 ("PRIVATE KEY")
   std::string leaf_key_traditional;       // the same key as "EC PRIVATE KEY"
   std::string leaf_key_encrypted;         // the same key, encrypted PKCS#8

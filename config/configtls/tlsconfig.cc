@@ -58,8 +58,10 @@ Result<TLSConn> TLSConfig::Client(confignet::Conn conn, std::string_view host) c
   }
   if (!insecure_skip_verify_) {
     // An address literal is checked against the certificate's IP entries,
-    // any other name against its DNS entries.
-    SSL_set_hostflags(ssl.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // any other name against its DNS entries only: a name that the
+    // certificate carries only in its subject's common name does not count.
+    SSL_set_hostflags(ssl.get(),
+                      X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     if (SSL_set1_host(ssl.get(), name.c_str()) != 1) {
       return internal::OpenSSLError("tls: server name");
     }

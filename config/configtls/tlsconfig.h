@@ -53,7 +53,9 @@ class TLSConfig {
   // port): it is sent as the server name indication and, unless `ServerName()`
   // is set, it is the name the certificate must carry. Unless
   // `InsecureSkipVerify()`, the handshake fails when the server's chain does
-  // not lead to a trusted root or does not name the server.
+  // not lead to a trusted root or does not name the server in a
+  // subject-alternative-name entry (a DNS entry for a name, an IP entry for an
+  // address); the subject's common name is never taken for the server's name.
   Result<TLSConn> Client(confignet::Conn conn, std::string_view host) const;
 
  private:

@@ -42,15 +42,17 @@ class PKIFiles {
   std::string ca_, other_ca_, cert_, key_;
 };
 
-// A server context presenting the generated leaf certificate; with
-// `require_client_cert` it also demands a client certificate from the CA.
-std::shared_ptr<SSL_CTX> ServerContext(bool require_client_cert) {
+// A server context presenting the generated leaf certificate (or the one that
+// names the host only in its common name); with `require_client_cert` it also
+// demands a client certificate from the CA.
+std::shared_ptr<SSL_CTX> ServerContext(bool require_client_cert, bool common_name_only) {
   const testcerts::PKI& pki = testcerts::Get();
   std::shared_ptr<SSL_CTX> ctx(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
   auto read = [](const std::string& pem) {
     return internal::BIOPtr(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   };
-  internal::X509Ptr cert(PEM_read_bio_X509(read(pki.leaf_cert).get(), nullptr, nullptr, nullptr));
+  const std::string& pem = common_name_only ? pki.common_name_only_cert : pki.leaf_cert;
+  internal::X509Ptr cert(PEM_read_bio_X509(read(pem).get(), nullptr, nullptr, nullptr));
   internal::EVPKeyPtr key(
       PEM_read_bio_PrivateKey(read(pki.leaf_key).get(), nullptr, nullptr, nullptr));
   EXPECT_EQ(SSL_CTX_use_certificate(ctx.get(), cert.get()), 1);
@@ -84,6 +86,7 @@ struct Case {
   bool require_client_cert = false;
   std::string error{};  // a part of the expected error; empty for success
   int version = TLS1_2_VERSION;
+  bool common_name_only = false;  // the server's certificate names the host in its CN only
 };
 
 TEST(TLSClientTest, HandshakesOnLoopback) {
@@ -92,6 +95,20 @@ TEST(TLSClientTest, HandshakesOnLoopback) {
       {"verified by name", {{.CAFile = "ca"}}, "localhost"},
       {"verified by address", {{.CAFile = "ca"}}, "127.0.0.1"},
       {"server name override matching", {{.CAFile = "ca"}, false, false, "localhost"}, "127.0.0.2"},
+      {"name only in the common name",
+       {{.CAFile = "ca"}},
+       "localhost",
+       false,
+       "tls: failed to verify certificate: hostname mismatch",
+       TLS1_2_VERSION,
+       /*common_name_only=*/true},
+      {"name only in the common name, verification skipped",
+       {{.CAFile = "ca"}, false, /*InsecureSkipVerify=*/true},
+       "localhost",
+       false,
+       "",
+       TLS1_2_VERSION,
+       /*common_name_only=*/true},
       {"name mismatch",
        {{.CAFile = "ca"}},
        "db.test",
@@ -157,7 +174,7 @@ TEST(TLSClientTest, HandshakesOnLoopback) {
     ASSERT_FALSE(derr) << derr.message();
     auto [server_sock, aerr] = listener.Accept();
     ASSERT_FALSE(aerr) << aerr.message();
-    std::shared_ptr<SSL_CTX> server_ctx = ServerContext(c.require_client_cert);
+    std::shared_ptr<SSL_CTX> server_ctx = ServerContext(c.require_client_cert, c.common_name_only);
     std::jthread server(ServeEcho, server_ctx.get(), std::move(server_sock));
 
     auto [conn, herr] = config->Client(std::move(client_sock), c.host);
