@@ -11,8 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # product libraries
   libpq-dev zlib1g-dev libssl-dev
-  # test-only: descriptor oracle, PostgreSQL server for the SQL tests, sanitizer runtimes
-  libprotobuf-dev postgresql-15 clang-14 libclang-rt-14-dev
+  # test-only: descriptor oracle, PostgreSQL server for the SQL tests, the openssl
+  # command for its TLS certificates, sanitizer runtimes
+  libprotobuf-dev postgresql-15 openssl clang-14 libclang-rt-14-dev
   # benchmark-only: generated code of the same schemas, the codec benchmark's reference
   protobuf-compiler
 )

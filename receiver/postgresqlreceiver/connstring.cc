@@ -1,5 +1,8 @@
 #include "receiver/postgresqlreceiver/connstring.h"
 
+#include <openssl/x509.h>
+
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -41,6 +44,11 @@ Error checkNoNul(const postgreSQLConfig& cfg) {
 
 }  // namespace
 
+std::string systemCertFile() {
+  const char* overridden = std::getenv(X509_get_default_cert_file_env());
+  return overridden != nullptr && *overridden != '\0' ? overridden : X509_get_default_cert_file();
+}
+
 std::string sslConnectionString(const configtls::TLSClientSetting& tls) {
   std::string out;
   if (tls.Insecure) {
@@ -48,7 +56,13 @@ std::string sslConnectionString(const configtls::TLSClientSetting& tls) {
     return out;
   }
   appendPair(out, "sslmode", tls.InsecureSkipVerify ? "require" : "verify-full");
-  if (!tls.CAFile.empty()) appendPair(out, "sslrootcert", tls.CAFile);
+  if (!tls.CAFile.empty()) {
+    appendPair(out, "sslrootcert", tls.CAFile);
+  } else if (!tls.InsecureSkipVerify) {
+    // Without it libpq trusts only a per-user root.crt, which a service
+    // account does not have.
+    appendPair(out, "sslrootcert", systemCertFile());
+  }
   if (!tls.KeyFile.empty()) appendPair(out, "sslkey", tls.KeyFile);
   if (!tls.CertFile.empty()) appendPair(out, "sslcert", tls.CertFile);
   return out;

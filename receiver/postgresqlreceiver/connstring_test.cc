@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <openssl/x509.h>
+#include <stdlib.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "receiver/postgresqlreceiver/client.h"
@@ -41,7 +44,31 @@ postgreSQLConfig baseConfig() {
   return cfg;
 }
 
+// Sets SSL_CERT_FILE (or removes it, for nullopt) while it lives.
+class ScopedCertFile {
+ public:
+  explicit ScopedCertFile(std::optional<std::string> value) {
+    if (const char* saved = ::getenv(X509_get_default_cert_file_env())) saved_ = saved;
+    set(value);
+  }
+  ~ScopedCertFile() { set(saved_); }
+
+ private:
+  static void set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(X509_get_default_cert_file_env(), value->c_str(), 1);
+    } else {
+      ::unsetenv(X509_get_default_cert_file_env());
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+constexpr const char* kBundle = "/etc/ssl/bundle's.pem";
+
 TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
+  // Full verification without a CA file trusts the system's bundle.
+  ScopedCertFile bundle(kBundle);
   struct Case {
     std::string desc;
     std::function<void(postgreSQLConfig&)> modify;
@@ -51,12 +78,14 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
   const Case cases[] = {
       {"defaults verify the server",
        [](postgreSQLConfig&) {},
-       "port='5432' host='localhost' user='vorn' password='zolk' sslmode='verify-full'",
+       "port='5432' host='localhost' user='vorn' password='zolk' sslmode='verify-full' "
+       "sslrootcert='/etc/ssl/bundle\\'s.pem'",
        {{"port", "5432"},
         {"host", "localhost"},
         {"user", "vorn"},
         {"password", "zolk"},
-        {"sslmode", "verify-full"}}},
+        {"sslmode", "verify-full"},
+        {"sslrootcert", kBundle}}},
       {"a database, quotes and backslashes",
        [](postgreSQLConfig& c) {
          c.username = "o'neil";
@@ -64,13 +93,15 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
          c.database = "quote'and\\backslash";
        },
        "port='5432' host='localhost' user='o\\'neil' password='p\\'a\\\\ss \\'\\\\' "
-       "dbname='quote\\'and\\\\backslash' sslmode='verify-full'",
+       "dbname='quote\\'and\\\\backslash' sslmode='verify-full' "
+       "sslrootcert='/etc/ssl/bundle\\'s.pem'",
        {{"port", "5432"},
         {"host", "localhost"},
         {"user", "o'neil"},
         {"password", "p'a\\ss '\\"},
         {"dbname", "quote'and\\backslash"},
-        {"sslmode", "verify-full"}}},
+        {"sslmode", "verify-full"},
+        {"sslrootcert", kBundle}}},
       {"unix transport",
        [](postgreSQLConfig& c) {
          c.address = {.Endpoint = "tmp:5432", .Transport = "unix"};
@@ -84,20 +115,24 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
         {"sslmode", "disable"}}},
       {"IPv6 host without brackets",
        [](postgreSQLConfig& c) { c.address.Endpoint = "[::1]:15432"; },
-       "port='15432' host='::1' user='vorn' password='zolk' sslmode='verify-full'",
+       "port='15432' host='::1' user='vorn' password='zolk' sslmode='verify-full' "
+       "sslrootcert='/etc/ssl/bundle\\'s.pem'",
        {{"port", "15432"},
         {"host", "::1"},
         {"user", "vorn"},
         {"password", "zolk"},
-        {"sslmode", "verify-full"}}},
+        {"sslmode", "verify-full"},
+        {"sslrootcert", kBundle}}},
       {"empty host",
        [](postgreSQLConfig& c) { c.address.Endpoint = ":5432"; },
-       "port='5432' host='' user='vorn' password='zolk' sslmode='verify-full'",
+       "port='5432' host='' user='vorn' password='zolk' sslmode='verify-full' "
+       "sslrootcert='/etc/ssl/bundle\\'s.pem'",
        {{"port", "5432"},
         {"host", ""},
         {"user", "vorn"},
         {"password", "zolk"},
-        {"sslmode", "verify-full"}}},
+        {"sslmode", "verify-full"},
+        {"sslrootcert", kBundle}}},
       {"insecure writes no files",
        [](postgreSQLConfig& c) {
          c.tls.Insecure = true;
@@ -155,6 +190,29 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
     std::map<std::string, std::string> parsed = parsedByLibpq(text);
     std::erase_if(parsed, [&](const auto& kv) { return !c.parsed.contains(kv.first); });
     EXPECT_EQ(parsed, c.parsed);
+  }
+}
+
+TEST(ConnStringTest, TheSystemsTrustStoreIsOpenSSLsDefaultFileUnlessTheEnvironmentNamesOne) {
+  struct Case {
+    const char* desc;
+    std::optional<std::string> variable;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"not set", std::nullopt, X509_get_default_cert_file()},
+      {"empty", "", X509_get_default_cert_file()},
+      {"set", "/srv/trust/roots.pem", "/srv/trust/roots.pem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desc);
+    ScopedCertFile bundle(c.variable);
+    EXPECT_EQ(systemCertFile(), c.file);
+    configtls::TLSClientSetting tls;
+    EXPECT_EQ(parsedByLibpq(sslConnectionString(tls))["sslrootcert"], c.file);
+    // Only full verification without a CA file uses it.
+    tls.InsecureSkipVerify = true;
+    EXPECT_EQ(sslConnectionString(tls), "sslmode='require'");
   }
 }
 
