@@ -25,7 +25,10 @@ std::shared_ptr<component::ReceiverFactory> NewFactory();
 // tick and hands each batch to `nextConsumer`. `cfg` must be this receiver's
 // `Config`; it is not validated, and it stays shared with the caller: the
 // scraper reads its databases and connection settings again at every scrape,
-// its metric settings once, here. Nothing connects before the first scrape.
+// its metric settings once, here. The shared `Config` must not change while
+// the receiver runs (from `Start` until `Shutdown` has returned): the scrape
+// task reads it without a lock, so a change meanwhile is a data race. Nothing
+// connects before the first scrape.
 // Fails, creating nothing, with `componenterror::ErrNilNextConsumer()` without
 // a next consumer, then with "collection_interval must be a positive
 // duration". The context is not used.
