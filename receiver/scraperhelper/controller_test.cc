@@ -408,13 +408,7 @@ TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
     return Result<pdata::Metrics>(Batch("a", 1, 1));
   });
   ASSERT_FALSE(err);
-  auto receiver = NewController({blocking});
-  ASSERT_FALSE(receiver->Start(Background(), nullptr));
-  ticks_->Fire();
-  entered.wait();
-
-  std::future<Error> shutdown =
-      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(blocking, entered);
   // Shutdown cannot return while the scraper is held; this only looks for a
   // shutdown that does not wait.
   EXPECT_EQ(shutdown.wait_for(50ms), std::future_status::timeout);
@@ -439,13 +433,7 @@ TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   });
   ASSERT_FALSE(err);
-  auto receiver = NewController({waiting});
-  ASSERT_FALSE(receiver->Start(Background(), nullptr));
-  ticks_->Fire();
-  entered.wait();
-
-  std::future<Error> shutdown =
-      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(waiting, entered);
   ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
   EXPECT_FALSE(shutdown.get());
   EXPECT_EQ(consumer_->All().size(), 1u) << "the cancelled cycle still handed its batch over";

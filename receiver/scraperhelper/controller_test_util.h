@@ -8,6 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -161,6 +163,19 @@ class ControllerTest : public ::testing::Test {
                                                  std::move(options));
     EXPECT_FALSE(err);
     return r;
+  }
+
+  // Starts a controller over `scraper`, fires the first tick, waits until the
+  // scraper has counted `entered` down and then shuts the controller down on
+  // another thread.
+  std::future<Error> ShutdownDuringTheFirstCycle(std::shared_ptr<Scraper> scraper,
+                                                 std::latch& entered) {
+    std::shared_ptr<component::MetricsReceiver> receiver = NewController({std::move(scraper)});
+    EXPECT_FALSE(receiver->Start(Background(), nullptr));
+    ticks_->Fire();
+    entered.wait();
+    return std::async(std::launch::async,
+                      [receiver] { return receiver->Shutdown(Background()); });
   }
 
   std::shared_ptr<ManualTickSource> ticks_ = std::make_shared<ManualTickSource>();
