@@ -2,9 +2,12 @@
 // number points (about 22 MB), against the protobuf library's JSON parser
 // reading the same document into its generated code for the same schemas
 // (the reference, generated at build time from the schemas' own descriptors).
-// Both report bytes per second and points per second.
+// A benchmark BM_<Op>_<Side> times the function <Op><Side> (bench/run.sh
+// counts its instructions); both report bytes per second and points per
+// second.
 //
-// Run (optimised build; the machine is shared, so compare medians):
+// Run (optimised build; the machine is shared, so compare the sides of one
+// run, as bench/run.sh does):
 //   cmake --preset default && cmake --build --preset default --target bench_awire &&
 //   ./build/default/bench/bench_awire --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -41,35 +44,40 @@ void SetCounters(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// ---- one read of each side, kept out of line so that callgrind can count it ----
+// Each returns the number of points read; the tree is freed before it returns.
+
+[[gnu::noinline, gnu::noclone]] int64_t UnmarshalMetricsOurs(
+    const pdata::MetricsUnmarshaler& reader, const std::string& doc) {
+  auto [md, err] = reader.UnmarshalMetrics(doc);
+  AMBREL_CHECK(!err, "the benchmark document must decode");
+  return md.DataPointCount();
+}
+
+[[gnu::noinline, gnu::noclone]] int64_t UnmarshalMetricsReference(const std::string& doc) {
+  ref::MetricsData md;
+  const auto status = google::protobuf::util::JsonStringToMessage(doc, &md);
+  AMBREL_CHECK(status.ok(), "the benchmark document must parse");
+  return bench::RefDataPointCount(md);
+}
+
+// ---- the benchmarks ----
+
 void BM_UnmarshalMetrics_Ours(benchmark::State& state) {
   const std::string& doc = Document();
   const auto reader = awire::NewJSONMetricsUnmarshaler();
-  {
-    auto [md, err] = reader->UnmarshalMetrics(doc);
-    AMBREL_CHECK(!err && md.DataPointCount() == kPoints,
-                 "the benchmark document must give every point");
-  }
   for (auto _ : state) {
-    auto [md, err] = reader->UnmarshalMetrics(doc);
-    AMBREL_CHECK(!err, "the benchmark document must decode");
-    benchmark::DoNotOptimize(md);
+    AMBREL_CHECK(UnmarshalMetricsOurs(*reader, doc) == kPoints,
+                 "the benchmark document must give every point");
   }
   SetCounters(state);
 }
 
 void BM_UnmarshalMetrics_Reference(benchmark::State& state) {
   const std::string& doc = Document();
-  {
-    ref::MetricsData md;
-    const auto status = google::protobuf::util::JsonStringToMessage(doc, &md);
-    AMBREL_CHECK(status.ok() && bench::RefDataPointCount(md) == kPoints,
-                 "the benchmark document must give every point");
-  }
   for (auto _ : state) {
-    ref::MetricsData md;
-    const auto status = google::protobuf::util::JsonStringToMessage(doc, &md);
-    AMBREL_CHECK(status.ok(), "the benchmark document must parse");
-    benchmark::DoNotOptimize(md.resource_metrics_size());
+    AMBREL_CHECK(UnmarshalMetricsReference(doc) == kPoints,
+                 "the benchmark document must give every point");
   }
   SetCounters(state);
 }

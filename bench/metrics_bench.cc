@@ -4,10 +4,12 @@
 // schemas' own descriptors), on the heap and on an arena. Both sides build the
 // same tree: one resource with one attribute, one library, 100 cumulative
 // monotonic sums of 1,000 integer points, each point with two times and the
-// attributes of a per-table statistic. Every benchmark reports points per
-// second (items_per_second).
+// attributes of a per-table statistic. A benchmark BM_<Op>_<Side> times the
+// function <Op><Side> (bench/run.sh counts its instructions); every one
+// reports points per second (items_per_second).
 //
-// Run (optimised build; the machine is shared, so compare medians):
+// Run (optimised build; the machine is shared, so compare the sides of one
+// run, as bench/run.sh does):
 //   cmake --preset default && cmake --build --preset default --target bench_metrics &&
 //   ./build/default/bench/bench_metrics --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include "ambrel/proto/metrics/v1/metrics.pb.h"
 #include "bench/reference_counts.h"
 #include "model/pdata/metrics.h"
+#include "platform/errors/check.h"
 
 namespace ambrel {
 namespace {
@@ -74,38 +77,31 @@ pdata::Metrics Build() {
   return md;
 }
 
-void BM_Build_Ours(benchmark::State& state) {
-  for (auto _ : state) {
-    pdata::Metrics md = Build();
-    benchmark::DoNotOptimize(md);
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+const pdata::Metrics& Tree() {
+  static const pdata::Metrics md = Build();
+  return md;
 }
 
-void BM_Clone_Ours(benchmark::State& state) {
-  const pdata::Metrics md = Build();
-  for (auto _ : state) {
-    pdata::Metrics clone = md.Clone();
-    benchmark::DoNotOptimize(clone);
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+// ---- one operation of each side, kept out of line so that callgrind can count it ----
+// (the reference's are below its tree)
+
+[[gnu::noinline, gnu::noclone]] void BuildOurs() {
+  pdata::Metrics md = Build();
+  benchmark::DoNotOptimize(md);
 }
 
-void BM_Count_Ours(benchmark::State& state) {
-  const pdata::Metrics md = Build();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(md.DataPointCount());
-    benchmark::DoNotOptimize(md.MetricCount());
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+[[gnu::noinline, gnu::noclone]] void CloneOurs(const pdata::Metrics& md) {
+  pdata::Metrics clone = md.Clone();
+  benchmark::DoNotOptimize(clone);
 }
 
-void BM_BuildCloneCount_Ours(benchmark::State& state) {
-  for (auto _ : state) {
-    const pdata::Metrics clone = Build().Clone();
-    if (clone.DataPointCount() != kPoints) state.SkipWithError("wrong point count");
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+[[gnu::noinline, gnu::noclone]] void CountOurs(const pdata::Metrics& md) {
+  benchmark::DoNotOptimize(md.DataPointCount());
+  benchmark::DoNotOptimize(md.MetricCount());
+}
+
+[[gnu::noinline, gnu::noclone]] void BuildCloneCountOurs() {
+  AMBREL_CHECK(Build().Clone().DataPointCount() == kPoints, "the clone must have every point");
 }
 
 // ---- the reference ----
@@ -177,67 +173,91 @@ class Messages {
 };
 
 template <bool kOnArena>
-void BM_Build_Reference(benchmark::State& state) {
-  for (auto _ : state) {
-    Messages<kOnArena> messages;
-    ref::MetricsData* md = messages.New();
-    RefBuild(*md);
-    benchmark::DoNotOptimize(md);
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+void BuildIn() {
+  Messages<kOnArena> messages;
+  ref::MetricsData* md = messages.New();
+  RefBuild(*md);
+  benchmark::DoNotOptimize(md);
 }
 
 template <bool kOnArena>
-void BM_Clone_Reference(benchmark::State& state) {
-  const ref::MetricsData& md = RefTree();
-  for (auto _ : state) {
-    Messages<kOnArena> messages;
-    ref::MetricsData* clone = messages.New();
-    clone->CopyFrom(md);
-    benchmark::DoNotOptimize(clone);
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-void BM_Count_Reference(benchmark::State& state) {
-  const ref::MetricsData& md = RefTree();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RefDataPointCount(md));
-    benchmark::DoNotOptimize(RefMetricCount(md));
-  }
-  state.SetItemsProcessed(state.iterations() * kPoints);
+void CloneIn(const ref::MetricsData& md) {
+  Messages<kOnArena> messages;
+  ref::MetricsData* clone = messages.New();
+  clone->CopyFrom(md);
+  benchmark::DoNotOptimize(clone);
 }
 
 template <bool kOnArena>
-void BM_BuildCloneCount_Reference(benchmark::State& state) {
-  for (auto _ : state) {
-    Messages<kOnArena> messages;
-    ref::MetricsData* md = messages.New();
-    RefBuild(*md);
-    ref::MetricsData* clone = messages.New();
-    clone->CopyFrom(*md);
-    if (RefDataPointCount(*clone) != kPoints) state.SkipWithError("wrong point count");
-  }
+void BuildCloneCountIn() {
+  Messages<kOnArena> messages;
+  ref::MetricsData* md = messages.New();
+  RefBuild(*md);
+  ref::MetricsData* clone = messages.New();
+  clone->CopyFrom(*md);
+  AMBREL_CHECK(RefDataPointCount(*clone) == kPoints, "the clone must have every point");
+}
+
+[[gnu::noinline, gnu::noclone]] void BuildReference() { BuildIn<false>(); }
+[[gnu::noinline, gnu::noclone]] void BuildReferenceOnArena() { BuildIn<true>(); }
+
+[[gnu::noinline, gnu::noclone]] void CloneReference(const ref::MetricsData& md) {
+  CloneIn<false>(md);
+}
+[[gnu::noinline, gnu::noclone]] void CloneReferenceOnArena(const ref::MetricsData& md) {
+  CloneIn<true>(md);
+}
+
+[[gnu::noinline, gnu::noclone]] void CountReference(const ref::MetricsData& md) {
+  benchmark::DoNotOptimize(RefDataPointCount(md));
+  benchmark::DoNotOptimize(RefMetricCount(md));
+}
+
+[[gnu::noinline, gnu::noclone]] void BuildCloneCountReference() { BuildCloneCountIn<false>(); }
+[[gnu::noinline, gnu::noclone]] void BuildCloneCountReferenceOnArena() {
+  BuildCloneCountIn<true>();
+}
+
+// ---- the benchmarks ----
+
+// Times kOp(): Build and BuildCloneCount.
+template <auto kOp>
+void Timed(benchmark::State& state) {
+  for (auto _ : state) kOp();
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-BENCHMARK(BM_Build_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Reference<false>)->Name("BM_Build_Reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Reference<true>)
+// Times kOp(kTree()), the tree made before the clock starts: Clone and Count.
+template <auto kOp, auto kTree>
+void TimedOn(benchmark::State& state) {
+  const auto& md = kTree();
+  for (auto _ : state) kOp(md);
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+BENCHMARK(Timed<BuildOurs>)->Name("BM_Build_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Timed<BuildReference>)->Name("BM_Build_Reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(Timed<BuildReferenceOnArena>)
     ->Name("BM_Build_ReferenceOnArena")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clone_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clone_Reference<false>)->Name("BM_Clone_Reference")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clone_Reference<true>)
+BENCHMARK(TimedOn<CloneOurs, Tree>)->Name("BM_Clone_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedOn<CloneReference, RefTree>)
+    ->Name("BM_Clone_Reference")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TimedOn<CloneReferenceOnArena, RefTree>)
     ->Name("BM_Clone_ReferenceOnArena")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Count_Ours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Count_Reference)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildCloneCount_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCloneCount_Reference<false>)
+BENCHMARK(TimedOn<CountOurs, Tree>)->Name("BM_Count_Ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(TimedOn<CountReference, RefTree>)
+    ->Name("BM_Count_Reference")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Timed<BuildCloneCountOurs>)
+    ->Name("BM_BuildCloneCount_Ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Timed<BuildCloneCountReference>)
     ->Name("BM_BuildCloneCount_Reference")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCloneCount_Reference<true>)
+BENCHMARK(Timed<BuildCloneCountReferenceOnArena>)
     ->Name("BM_BuildCloneCount_ReferenceOnArena")
     ->Unit(benchmark::kMillisecond);
 

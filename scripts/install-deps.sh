@@ -14,8 +14,9 @@ packages=(
   # test-only: descriptor oracle, PostgreSQL server for the SQL tests, the openssl
   # command for its TLS certificates, sanitizer runtimes
   libprotobuf-dev postgresql-15 openssl clang-14 libclang-rt-14-dev
-  # benchmark-only: generated code of the same schemas, the codec benchmark's reference
-  protobuf-compiler
+  # benchmark-only: generated code of the same schemas, the codec benchmark's reference;
+  # instruction counts beside the wall times (bench/run.sh); python3 for its tables
+  protobuf-compiler valgrind python3
 )
 
 missing=()
