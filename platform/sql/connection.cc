@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/sql/cancel.h"
+#include "platform/text/trim.h"
 
 namespace ambrel::sql::internal {
 
@@ -16,18 +17,16 @@ namespace {
 // must never reach the process's standard error.
 void DiscardNotice(void*, const char*) {}
 
-std::string_view TrimEnd(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
+// What libpq ends its messages with: a line feed, and at times blanks or tabs
+// before it. Only these go; every other byte is the message's own.
+constexpr std::string_view kMessageEnd = "\n \t";
 
 Error ResultError(const PGresult* result) {
-  std::unique_ptr<char, decltype(&PQfreemem)> text(
+  std::unique_ptr<char, decltype(&PQfreemem)> verbose(
       PQresultVerboseErrorMessage(result, PQERRORS_TERSE, PQSHOW_CONTEXT_NEVER), &PQfreemem);
   std::string message = "query failed: ";
-  message += text ? TrimEnd(text.get()) : std::string_view(PQresStatus(PQresultStatus(result)));
+  message += verbose ? text::TrimRight(verbose.get(), kMessageEnd)
+                     : std::string_view(PQresStatus(PQresultStatus(result)));
   return errors::New(std::move(message));
 }
 
@@ -44,7 +43,7 @@ void Connection::Close() noexcept {
 // its state is not worth trusting, and the next query connects anew.
 Error Connection::Failed(std::string_view what) {
   std::string message(what);
-  message += TrimEnd(PQerrorMessage(conn_));
+  message += text::TrimRight(PQerrorMessage(conn_), kMessageEnd);
   Close();
   return errors::New(std::move(message));
 }

@@ -203,6 +203,28 @@ TEST_F(PostgresTest, AnErrorAfterSomeRowsFailsTheWholeQuery) {
   EXPECT_THAT(QueryAll(db, "SELECT 'still usable'", 1), ElementsAre(ElementsAre("still usable")));
 }
 
+TEST_F(PostgresTest, ServerMessagesLoseOnlyTrailingNewlinesBlanksAndTabs) {
+  // The server's text ends its message; libpq adds the line feed after it.
+  struct Case {
+    const char* raised;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"E'boom \\t\\n '", "query failed: ERROR:  boom"},
+      {"E'boom\\r'", "query failed: ERROR:  boom\r"},
+      {"E'boom\\f' || chr(11)", "query failed: ERROR:  boom\f\v"},
+      {"'boom' || U&'\\00A0'", "query failed: ERROR:  boom\xc2\xa0"},
+      {"E'\\n boom'", "query failed: ERROR:  \n boom"},
+  };
+  DB db = Open(user_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raised);
+    const std::string raise =
+        std::string("DO $$BEGIN RAISE EXCEPTION '%', ") + c.raised + "; END$$";
+    EXPECT_EQ(db.Query(Background(), raise).err.message(), c.message);
+  }
+}
+
 TEST_F(PostgresTest, FailedLoginsAreClearErrorsWithoutThePassword) {
   struct Case {
     std::string host;

@@ -35,6 +35,11 @@ std::string_view TrimSpace(std::string_view s) noexcept {
   return s;
 }
 
+std::string_view TrimRight(std::string_view s, std::string_view cutset) noexcept {
+  const size_t last = s.find_last_not_of(cutset);
+  return s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 std::string ToLowerASCII(std::string_view s) {
   std::string out(s);
   for (char& c : out) {

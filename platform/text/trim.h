@@ -15,6 +15,10 @@ bool IsSpace(char32_t r) noexcept;
 // Bytes of invalid UTF-8 are not white space.
 std::string_view TrimSpace(std::string_view s) noexcept;
 
+// `s` without the bytes at its end that `cutset` holds; a view into `s`.
+// Compares bytes, not runes, so `cutset` is for ASCII characters.
+std::string_view TrimRight(std::string_view s, std::string_view cutset) noexcept;
+
 // `s` with A..Z replaced by a..z; every other byte is kept.
 std::string ToLowerASCII(std::string_view s);
 

@@ -25,6 +25,26 @@ TEST(TrimTest, TrimSpace) {
   }
 }
 
+TEST(TrimTest, TrimRight) {
+  struct Case {
+    std::string_view in;
+    std::string_view cutset;
+    std::string_view want;
+  } cases[] = {
+      {"", " \t\n", ""},
+      {" \t\n", " \t\n", ""},
+      {" a\t b \n\t\n", " \t\n", " a\t b"},
+      {"a\r\n", " \t\n", "a\r"},
+      {"a\xc2\xa0\n", " \t\n", "a\xc2\xa0"},
+      {"a\n", "", "a\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrimRight(c.in, c.cutset), c.want) << c.in;
+  }
+  const std::string_view text = "ab \n";
+  EXPECT_EQ(TrimRight(text, " \n").data(), text.data());
+}
+
 TEST(TrimTest, ToLowerASCII) {
   EXPECT_EQ(ToLowerASCII("DeTaiLed-9_\xc3\x89"), "detailed-9_\xc3\x89");
 }

@@ -81,13 +81,14 @@ class postgreSQLClient final : public client {
   Result<std::vector<MetricStat>> getDatabaseTableMetrics(const Context& ctx) override;
   Result<std::vector<std::string>> listDatabases(const Context& ctx) override;
 
-  // Runs `query` with `params` bound to $1, $2, ... and turns its rows into
-  // statistics rows (see `metricStatsFromRows`; rows without a database
-  // column describe the client's database). The operations above are made of
-  // it; it is public for the tests of this package.
+  // Runs `query` with `params` bound to $1, $2, ... and turns its rows,
+  // which lead with `key_columns`, into statistics rows (see
+  // `MetricStatsFromRows`; rows without a database column describe the
+  // client's database). The operations above are made of it; it is public
+  // for the tests of this package.
   Result<std::vector<MetricStat>> collectStatsFromQuery(const Context& ctx, std::string_view query,
                                                         std::span<const std::string> params,
-                                                        bool includeDatabase, bool includeTable,
+                                                        KeyColumns key_columns,
                                                         std::span<const std::string_view> fields);
 
  private:

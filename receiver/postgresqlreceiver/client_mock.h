@@ -70,14 +70,14 @@ class mockClientFactory : public postgreSQLClientFactory {
 };
 
 // The canned rows of the per-database double for `database` at `index`.
-std::vector<MetricStat> cannedDatabaseTableMetrics(const std::string& database, int index);
-std::vector<MetricStat> cannedBlocksReadByTable(const std::string& database, int index);
+std::vector<MetricStat> CannedDatabaseTableMetrics(const std::string& database, int index);
+std::vector<MetricStat> CannedBlocksReadByTable(const std::string& database, int index);
 
 // The canned rows of the server double for `databases`: one per database, in
 // list order.
-std::vector<MetricStat> cannedCommitsAndRollbacks(const std::vector<std::string>& databases);
-std::vector<MetricStat> cannedDatabaseSize(const std::vector<std::string>& databases);
-std::vector<MetricStat> cannedBackends(const std::vector<std::string>& databases);
+std::vector<MetricStat> CannedCommitsAndRollbacks(const std::vector<std::string>& databases);
+std::vector<MetricStat> CannedDatabaseSize(const std::vector<std::string>& databases);
+std::vector<MetricStat> CannedBackends(const std::vector<std::string>& databases);
 
 }  // namespace ambrel::postgresqlreceiver
 

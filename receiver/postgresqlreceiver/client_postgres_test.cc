@@ -301,7 +301,7 @@ TEST_F(ClientTest, AnErrorPartWayThroughTheRowsFailsTheWholeQuery) {
   constexpr std::string_view kField[] = {"quotient"};
   auto [stats, err] = client->collectStatsFromQuery(
       Background(), "SELECT 'vorn', (10 / (5 - g))::text FROM generate_series(1, 10) AS g", {},
-      true, false, kField);
+      kDatabaseColumn, kField);
   EXPECT_EQ(err.message(), "query failed: ERROR:  division by zero");
   EXPECT_THAT(stats, IsEmpty());
 }
@@ -316,7 +316,7 @@ TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
   });
   auto [stats, err] = client->collectStatsFromQuery(
       ctx, "SELECT datname, pg_sleep(30)::text FROM pg_database WHERE datname = $1",
-      std::vector<std::string>{user_}, true, false, kField);
+      std::vector<std::string>{user_}, kDatabaseColumn, kField);
   EXPECT_EQ(err, Context::ErrCanceled());
   EXPECT_THAT(stats, IsEmpty());
 
@@ -326,10 +326,10 @@ TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
   std::string active;
   for (const auto until = std::chrono::steady_clock::now() + 30s;
        std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
-    auto [rows, activeErr] =
-        other.Query(Background(),
-                    "SELECT count(*) FROM pg_stat_activity "
-                    "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
+    auto [rows, activeErr] = other.Query(
+        Background(),
+        "SELECT count(*) FROM pg_stat_activity "
+        "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
     ASSERT_FALSE(activeErr) << activeErr.message();
     active = rows[0].Text(0);
     if (active == "0") break;

@@ -95,7 +95,7 @@ TEST_F(TLSClientTest, VerifiesAgainstTheSystemTrustStoreUnlessACAFileIsGiven) {
     constexpr std::string_view kField[] = {"ssl"};
     auto [sessions, queryErr] = client->collectStatsFromQuery(
         ctx, "SELECT current_database(), ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
-        {}, true, false, kField);
+        {}, kDatabaseColumn, kField);
     cancel();
     if (*c.error != '\0') {
       ASSERT_TRUE(queryErr);

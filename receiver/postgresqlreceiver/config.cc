@@ -9,7 +9,7 @@ namespace ambrel::postgresqlreceiver {
 
 namespace {
 
-Error unsupportedField(std::string_view field) {
+Error UnsupportedField(std::string_view field) {
   std::string message = "invalid config: field '";
   message += field;
   message += "' not supported";
@@ -22,9 +22,9 @@ Error Config::Validate() const {
   std::vector<Error> findings;
   if (Username.empty()) findings.push_back(errors::New("invalid config: missing username"));
   if (Password.empty()) findings.push_back(errors::New("invalid config: missing password"));
-  if (!ServerName.empty()) findings.push_back(unsupportedField("ServerName"));
-  if (!MaxVersion.empty()) findings.push_back(unsupportedField("MaxVersion"));
-  if (!MinVersion.empty()) findings.push_back(unsupportedField("MinVersion"));
+  if (!ServerName.empty()) findings.push_back(UnsupportedField("ServerName"));
+  if (!MaxVersion.empty()) findings.push_back(UnsupportedField("MaxVersion"));
+  if (!MinVersion.empty()) findings.push_back(UnsupportedField("MinVersion"));
   if (Transport != "tcp" && Transport != "unix") {
     findings.push_back(errors::New("invalid config: 'transport' must be 'tcp' or 'unix'"));
   } else if (text::SplitHostPort(Endpoint).err) {

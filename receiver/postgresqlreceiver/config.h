@@ -19,17 +19,12 @@ namespace ambrel::postgresqlreceiver {
 // The receiver's component type.
 inline constexpr std::string_view kTypeStr = "postgresql";
 
-// Configuration keys of the record's own fields. The keys of the embedded
-// records sit at the top level ("collection_interval", "endpoint",
-// "transport"), except those of the TLS settings, which sit under `kTLSKey`.
-inline constexpr std::string_view kUsernameKey = "username";
-inline constexpr std::string_view kPasswordKey = "password";
-inline constexpr std::string_view kDatabasesKey = "databases";
-inline constexpr std::string_view kTLSKey = "tls";
-inline constexpr std::string_view kMetricsKey = "metrics";
-
 // The receiver's configuration. The record holds the password in the clear;
 // it has no printing of its own, and nothing may log or print the password.
+//
+// Its configuration keys: "username", "password", "databases", "tls" (the TLS
+// settings) and "metrics"; the keys of the other embedded records sit at the
+// top level ("collection_interval", "endpoint", "transport").
 struct Config : scraperhelper::ScraperControllerSettings,
                 confignet::NetAddr,
                 configtls::TLSClientSetting {

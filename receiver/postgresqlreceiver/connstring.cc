@@ -13,7 +13,7 @@ namespace ambrel::postgresqlreceiver {
 namespace {
 
 // Appends ` keyword='value'` (no blank before the first pair).
-void appendPair(std::string& out, std::string_view keyword, std::string_view value) {
+void AppendPair(std::string& out, std::string_view keyword, std::string_view value) {
   if (!out.empty()) out += ' ';
   out += keyword;
   out += "='";
@@ -26,7 +26,7 @@ void appendPair(std::string& out, std::string_view keyword, std::string_view val
 
 // libpq reads its settings as NUL-terminated texts: a NUL byte would cut a
 // value short without a word. The error names the setting, never its value.
-Error checkNoNul(const postgreSQLConfig& cfg) {
+Error CheckNoNul(const postgreSQLConfig& cfg) {
   const std::pair<std::string_view, const std::string*> settings[] = {
       {"username", &cfg.username},      {"password", &cfg.password},
       {"database", &cfg.database},      {"endpoint", &cfg.address.Endpoint},
@@ -44,7 +44,7 @@ Error checkNoNul(const postgreSQLConfig& cfg) {
 
 }  // namespace
 
-std::string systemCertFile() {
+std::string SystemCertFile() {
   const char* overridden = std::getenv(X509_get_default_cert_file_env());
   return overridden != nullptr && *overridden != '\0' ? overridden : X509_get_default_cert_file();
 }
@@ -52,35 +52,35 @@ std::string systemCertFile() {
 std::string sslConnectionString(const configtls::TLSClientSetting& tls) {
   std::string out;
   if (tls.Insecure) {
-    appendPair(out, "sslmode", "disable");
+    AppendPair(out, "sslmode", "disable");
     return out;
   }
-  appendPair(out, "sslmode", tls.InsecureSkipVerify ? "require" : "verify-full");
+  AppendPair(out, "sslmode", tls.InsecureSkipVerify ? "require" : "verify-full");
   if (!tls.CAFile.empty()) {
-    appendPair(out, "sslrootcert", tls.CAFile);
+    AppendPair(out, "sslrootcert", tls.CAFile);
   } else if (!tls.InsecureSkipVerify) {
     // Without it libpq trusts only a per-user root.crt, which a service
     // account does not have.
-    appendPair(out, "sslrootcert", systemCertFile());
+    AppendPair(out, "sslrootcert", SystemCertFile());
   }
-  if (!tls.KeyFile.empty()) appendPair(out, "sslkey", tls.KeyFile);
-  if (!tls.CertFile.empty()) appendPair(out, "sslcert", tls.CertFile);
+  if (!tls.KeyFile.empty()) AppendPair(out, "sslkey", tls.KeyFile);
+  if (!tls.CertFile.empty()) AppendPair(out, "sslcert", tls.CertFile);
   return out;
 }
 
 Result<std::string> connectionString(const postgreSQLConfig& cfg) {
-  if (Error err = checkNoNul(cfg)) return err;
-  auto [hostPort, err] = text::SplitHostPort(cfg.address.Endpoint);
+  if (Error err = CheckNoNul(cfg)) return err;
+  auto [host_port, err] = text::SplitHostPort(cfg.address.Endpoint);
   if (err) return err;
-  auto& [host, port] = hostPort;
+  auto& [host, port] = host_port;
   if (cfg.address.Transport == "unix") host.insert(0, "/");
 
   std::string out;
-  appendPair(out, "port", port);
-  appendPair(out, "host", host);
-  appendPair(out, "user", cfg.username);
-  appendPair(out, "password", cfg.password);
-  if (!cfg.database.empty()) appendPair(out, "dbname", cfg.database);
+  AppendPair(out, "port", port);
+  AppendPair(out, "host", host);
+  AppendPair(out, "user", cfg.username);
+  AppendPair(out, "password", cfg.password);
+  if (!cfg.database.empty()) AppendPair(out, "dbname", cfg.database);
   out += ' ';
   out += sslConnectionString(cfg.tls);
   return out;

@@ -25,13 +25,13 @@ struct postgreSQLConfig {
 // The file of the system's trusted certificates: the one that OpenSSL names as
 // its default, or the file that the SSL_CERT_FILE environment variable names
 // when it is set and not empty.
-std::string systemCertFile();
+std::string SystemCertFile();
 
 // The TLS part of a connection string: sslmode 'disable' when `Insecure` is
 // set, else 'require' when `InsecureSkipVerify` is set and 'verify-full'
 // otherwise, followed by sslrootcert, sslkey and sslcert for the CA, key and
 // certificate files that are set. With 'verify-full' and no CA file,
-// sslrootcert is `systemCertFile()` (read at each call), so the server is
+// sslrootcert is `SystemCertFile()` (read at each call), so the server is
 // verified against the system's trust store, as an empty CA file means.
 // `MinVersion`, `MaxVersion` and `ServerName` are not used.
 std::string sslConnectionString(const configtls::TLSClientSetting& tls);

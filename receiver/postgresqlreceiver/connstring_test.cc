@@ -207,7 +207,7 @@ TEST(ConnStringTest, TheSystemsTrustStoreIsOpenSSLsDefaultFileUnlessTheEnvironme
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
     ScopedCertFile bundle(c.variable);
-    EXPECT_EQ(systemCertFile(), c.file);
+    EXPECT_EQ(SystemCertFile(), c.file);
     configtls::TLSClientSetting tls;
     EXPECT_EQ(parsedByLibpq(sslConnectionString(tls))["sslrootcert"], c.file);
     // Only full verification without a CA file uses it.

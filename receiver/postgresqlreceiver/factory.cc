@@ -17,24 +17,24 @@ std::shared_ptr<component::ReceiverFactory> NewFactory() {
 
 Result<std::shared_ptr<component::MetricsReceiver>> createMetricsReceiver(
     const Context& /*ctx*/, component::ReceiverCreateSettings set,
-    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Metrics> nextConsumer) {
-  std::shared_ptr<Config> pgCfg = std::dynamic_pointer_cast<Config>(std::move(cfg));
-  if (pgCfg == nullptr) {
+    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Metrics> next_consumer) {
+  std::shared_ptr<Config> pg_cfg = std::dynamic_pointer_cast<Config>(std::move(cfg));
+  if (pg_cfg == nullptr) {
     return errors::New("postgresql receiver: the configuration is not a postgresql Config");
   }
 
   // The scrape function owns the scraper, so the scraper lives as long as the
   // controller that calls it.
   std::shared_ptr<postgreSQLScraper> scraper = newPostgreSQLScraper(
-      set.TelemetrySettings.Logger, pgCfg, std::make_shared<defaultClientFactory>());
-  auto [frameworkScraper, err] = scraperhelper::NewScraper(
+      set.TelemetrySettings.Logger, pg_cfg, std::make_shared<defaultClientFactory>());
+  auto [framework_scraper, err] = scraperhelper::NewScraper(
       std::string(kTypeStr),
       [scraper = std::move(scraper)](const Context& ctx) { return scraper->scrape(ctx); });
   if (err) return err;
 
   return scraperhelper::NewScraperControllerReceiver(
-      *pgCfg, std::move(set), std::move(nextConsumer),
-      {scraperhelper::AddScraper(std::move(frameworkScraper))});
+      *pg_cfg, std::move(set), std::move(next_consumer),
+      {scraperhelper::AddScraper(std::move(framework_scraper))});
 }
 
 }  // namespace ambrel::postgresqlreceiver

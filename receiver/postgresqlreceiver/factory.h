@@ -22,7 +22,7 @@ std::shared_ptr<component::ReceiverFactory> NewFactory();
 
 // A scrape controller, with the identity and collection interval of `cfg`,
 // over one scraper "postgresql" that scrapes the server `cfg` names on every
-// tick and hands each batch to `nextConsumer`. `cfg` must be this receiver's
+// tick and hands each batch to `next_consumer`. `cfg` must be this receiver's
 // `Config`; it is not validated, and it stays shared with the caller: the
 // scraper reads its databases and connection settings again at every scrape,
 // its metric settings once, here. The shared `Config` must not change while
@@ -34,7 +34,7 @@ std::shared_ptr<component::ReceiverFactory> NewFactory();
 // duration". The context is not used.
 Result<std::shared_ptr<component::MetricsReceiver>> createMetricsReceiver(
     const Context& ctx, component::ReceiverCreateSettings set,
-    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Metrics> nextConsumer);
+    std::shared_ptr<config::Receiver> cfg, std::shared_ptr<consumer::Metrics> next_consumer);
 
 }  // namespace ambrel::postgresqlreceiver
 

@@ -29,15 +29,27 @@ struct MetricStat {
   friend bool operator==(const MetricStat&, const MetricStat&) = default;
 };
 
+// The key columns that lead each row of a statistics query, before its
+// fields: the database column first when `database` is set, then the table
+// column when `table` is set.
+struct KeyColumns {
+  bool database = false;
+  bool table = false;
+};
+
+// The rows of a cross-database query lead with the database, those of a
+// per-table query with the table.
+inline constexpr KeyColumns kDatabaseColumn{.database = true};
+inline constexpr KeyColumns kTableColumn{.table = true};
+
 // Turns query rows into statistics rows. Each row is scanned into one text
-// per column: the database first when `includeDatabase` is set (otherwise
-// every row describes `database`), the table next when `includeTable` is set,
-// then one cell per entry of `fields`, which names the cells by position. A
-// scan failure (a NULL cell, another number of columns) gives no rows at all
-// and the scan error.
-Result<std::vector<MetricStat>> metricStatsFromRows(const sql::Rows& rows,
-                                                    std::string_view database, bool includeDatabase,
-                                                    bool includeTable,
+// per column: first the key columns of `key_columns` (without a database
+// column every row describes `database`), then one cell per entry of
+// `fields`, which names the cells by position. A scan failure (a NULL cell,
+// another number of columns) gives no rows at all and the scan error.
+Result<std::vector<MetricStat>> MetricStatsFromRows(const sql::Rows& rows,
+                                                    std::string_view database,
+                                                    KeyColumns key_columns,
                                                     std::span<const std::string_view> fields);
 
 }  // namespace ambrel::postgresqlreceiver

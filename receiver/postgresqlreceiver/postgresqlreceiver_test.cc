@@ -40,29 +40,29 @@ namespace {
 // The import path of the package under test.
 constexpr char kImportPath[] = "ambrel/receiver/postgresqlreceiver";
 
-::testing::AssertionResult errorsDeepEqual(const Error& expected, const Error& actual) {
+::testing::AssertionResult ErrorsDeepEqual(const Error& expected, const Error& actual) {
   if (errors::DeepEqual(expected, actual)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected " << ::testing::PrintToString(expected)
                                        << ", got " << ::testing::PrintToString(actual);
 }
 
 // The factory's default configuration, which must be this receiver's record.
-std::shared_ptr<Config> defaultConfigOf(const component::ReceiverFactory& factory) {
+std::shared_ptr<Config> DefaultConfigOf(const component::ReceiverFactory& factory) {
   return std::dynamic_pointer_cast<Config>(factory.CreateDefaultConfig());
 }
 
-struct validationCase {
+struct ValidationCase {
   std::string desc;
   std::function<void(Config&)> defaultConfigModifier;
   Error expected;
 };
 
-Error unsupported(const char* field) {
+Error Unsupported(const char* field) {
   return errors::New(std::string("invalid config: field '") + field + "' not supported");
 }
 
-std::vector<validationCase> validationCases() {
-  const auto withLogin = [](Config& cfg) {
+std::vector<ValidationCase> ValidationCases() {
+  const auto with_login = [](Config& cfg) {
     cfg.Username = "vorn";
     cfg.Password = "zolk";
   };
@@ -75,42 +75,42 @@ std::vector<validationCase> validationCases() {
       {"missing username", [](Config& cfg) { cfg.Password = "zolk"; },
        errors::New("invalid config: missing username")},
       {"bad endpoint",
-       [withLogin](Config& cfg) {
-         withLogin(cfg);
+       [with_login](Config& cfg) {
+         with_login(cfg);
          cfg.Endpoint = "localhost";
        },
        errors::New("invalid config: 'endpoint' must be in the form <host>:<port> no matter what "
                    "'transport' is configured")},
       {"bad transport",
-       [withLogin](Config& cfg) {
-         withLogin(cfg);
+       [with_login](Config& cfg) {
+         with_login(cfg);
          cfg.Transport = "teacup";
        },
        errors::New("invalid config: 'transport' must be 'tcp' or 'unix'")},
       {"unsupported SSL params",
-       [withLogin](Config& cfg) {
-         withLogin(cfg);
+       [with_login](Config& cfg) {
+         with_login(cfg);
          cfg.ServerName = "notlocalhost";
          cfg.MinVersion = "1.0";
          cfg.MaxVersion = "1.0";
        },
        errors::Combine(
-           {unsupported("ServerName"), unsupported("MaxVersion"), unsupported("MinVersion")})},
-      {"no error", withLogin, Error()},
+           {Unsupported("ServerName"), Unsupported("MaxVersion"), Unsupported("MinVersion")})},
+      {"no error", with_login, Error()},
   };
 }
 
 // Sets environment variables for its lifetime and then restores them.
-class scopedEnv {
+class ScopedEnv {
  public:
-  scopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+  ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
     for (const auto& [name, value] : vars) {
       const char* old = ::getenv(name);
       saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
       ::setenv(name, value, 1);
     }
   }
-  ~scopedEnv() {
+  ~ScopedEnv() {
     for (const auto& [name, old] : saved_) {
       if (old) {
         ::setenv(name, old->c_str(), 1);
@@ -119,33 +119,36 @@ class scopedEnv {
       }
     }
   }
-  scopedEnv(const scopedEnv&) = delete;
-  scopedEnv& operator=(const scopedEnv&) = delete;
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-// A scrape of the mock databases `databases` matches the expected file of
-// `fileDir` (under testdata/scraper); `configured` also names them in the
-// configuration, else the scraper lists them.
-void scrapeMatchesFile(const std::vector<std::string>& databases, bool configured,
-                       const std::string& fileDir) {
+// Where a scrape takes its databases from: the configuration, or the
+// server's list (the configuration names none).
+enum class Databases { kConfigured, kListed };
+
+// A scrape of the mock databases `databases`, named as `source` says,
+// matches the expected file of `file_dir` (under testdata/scraper).
+void ScrapeMatchesFile(const std::vector<std::string>& databases, Databases source,
+                       const std::string& file_dir) {
   auto factory = std::make_shared<::testing::StrictMock<mockClientFactory>>();
   factory->initMocks(databases);
   std::shared_ptr<Config> cfg = createDefaultConfig();
-  if (configured) cfg->Databases = databases;
+  if (source == Databases::kConfigured) cfg->Databases = databases;
   auto scraper = newPostgreSQLScraper(logging::NewNop(), cfg, factory);
 
-  auto [actualMetrics, err] = scraper->scrape(Background());
+  auto [actual_metrics, err] = scraper->scrape(Background());
   ASSERT_FALSE(err) << err.message();
 
-  const std::string expectedFile =
-      text::JoinPath({"testdata", "scraper", fileDir, "expected.json"});
-  auto [expectedMetrics, readErr] = golden::ReadMetrics(expectedFile);
-  ASSERT_FALSE(readErr) << readErr.message();
+  const std::string expected_file =
+      text::JoinPath({"testdata", "scraper", file_dir, "expected.json"});
+  auto [expected_metrics, read_err] = golden::ReadMetrics(expected_file);
+  ASSERT_FALSE(read_err) << read_err.message();
 
-  const Error diff = scrapertest::CompareMetrics(expectedMetrics, actualMetrics);
+  const Error diff = scrapertest::CompareMetrics(expected_metrics, actual_metrics);
   ASSERT_FALSE(diff) << diff.message();
 }
 
@@ -153,31 +156,31 @@ void scrapeMatchesFile(const std::vector<std::string>& databases, bool configure
 // "<test>/<name>" when it starts and when it ends, with its outcome. Its
 // failures carry that name and fail the test; a fatal one stops the subtest
 // alone, so the test goes on with what follows.
-void runSubtest(const std::string& name, const std::function<void()>& body) {
+void RunSubtest(const std::string& name, const std::function<void()>& body) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string fullName = std::string(test->name()) + "/" + name;
-  const int partsBefore = test->result()->total_part_count();
-  std::cout << "  [ RUN      ] " << fullName << std::endl;
+  const std::string full_name = std::string(test->name()) + "/" + name;
+  const int parts_before = test->result()->total_part_count();
+  std::cout << "  [ RUN      ] " << full_name << std::endl;
   {
-    SCOPED_TRACE(fullName);
+    SCOPED_TRACE(full_name);
     body();
   }
   bool failed = false;
-  for (int i = partsBefore; i < test->result()->total_part_count(); ++i) {
+  for (int i = parts_before; i < test->result()->total_part_count(); ++i) {
     failed = failed || test->result()->GetTestPartResult(i).failed();
   }
-  std::cout << (failed ? "  [  FAILED  ] " : "  [       OK ] ") << fullName << std::endl;
+  std::cout << (failed ? "  [  FAILED  ] " : "  [       OK ] ") << full_name << std::endl;
 }
 
 TEST(postgresqlreceiver, TestValidate) {
-  const std::vector<validationCase> cases = validationCases();
-  for (const validationCase& tc : cases) {
-    runSubtest(tc.desc, [&tc] {
+  const std::vector<ValidationCase> cases = ValidationCases();
+  for (const ValidationCase& tc : cases) {
+    RunSubtest(tc.desc, [&tc] {
       auto factory = NewFactory();
-      std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+      std::shared_ptr<Config> cfg = DefaultConfigOf(*factory);
       ASSERT_NE(cfg, nullptr);
       tc.defaultConfigModifier(*cfg);
-      ASSERT_TRUE(errorsDeepEqual(tc.expected, cfg->Validate()));
+      ASSERT_TRUE(ErrorsDeepEqual(tc.expected, cfg->Validate()));
     });
   }
 }
@@ -189,7 +192,7 @@ TEST(postgresqlreceiver, TestType) {
 
 TEST(postgresqlreceiver, TestValidConfig) {
   auto factory = NewFactory();
-  std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+  std::shared_ptr<Config> cfg = DefaultConfigOf(*factory);
   ASSERT_NE(cfg, nullptr);
   cfg->Username = "vorn";
   cfg->Password = "zolk";
@@ -215,7 +218,7 @@ TEST(postgresqlreceiver, TestCreateMetricsReceiver) {
 
 TEST(postgresqlreceiver, TestUnsuccessfulScrape) {
   auto factory = NewFactory();
-  std::shared_ptr<Config> cfg = defaultConfigOf(*factory);
+  std::shared_ptr<Config> cfg = DefaultConfigOf(*factory);
   ASSERT_NE(cfg, nullptr);
   cfg->Endpoint = "fake:11111";
   auto scraper =
@@ -225,22 +228,24 @@ TEST(postgresqlreceiver, TestUnsuccessfulScrape) {
   // the name up, so that the scrape fails at once whatever name service the
   // machine has. Nothing may listen on that port: the scrape has no deadline,
   // so a listener that never answers would hold it.
-  const scopedEnv noLookup({{"PGHOSTADDR", "127.0.0.1"}});
-  auto [actualMetrics, err] = scraper->scrape(Background());
+  const ScopedEnv no_lookup({{"PGHOSTADDR", "127.0.0.1"}});
+  auto [actual_metrics, err] = scraper->scrape(Background());
   ASSERT_TRUE(err);
 
-  const Error diff = scrapertest::CompareMetrics(pdata::NewMetrics(), actualMetrics);
+  const Error diff = scrapertest::CompareMetrics(pdata::NewMetrics(), actual_metrics);
   ASSERT_FALSE(diff) << diff.message();
 }
 
-TEST(postgresqlreceiver, TestScraper) { scrapeMatchesFile({"vorn"}, true, "vorn"); }
+TEST(postgresqlreceiver, TestScraper) {
+  ScrapeMatchesFile({"vorn"}, Databases::kConfigured, "vorn");
+}
 
 TEST(postgresqlreceiver, TestScraperNoDatabaseSingle) {
-  scrapeMatchesFile({"vorn"}, false, "vorn");
+  ScrapeMatchesFile({"vorn"}, Databases::kListed, "vorn");
 }
 
 TEST(postgresqlreceiver, TestScraperNoDatabaseMultiple) {
-  scrapeMatchesFile({"vorn", "kelda", "strommel"}, false, "multiple");
+  ScrapeMatchesFile({"vorn", "kelda", "strommel"}, Databases::kListed, "multiple");
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 namespace ambrel::postgresqlreceiver {
 
-std::string filterQueryByDatabases(std::string_view baseQuery, std::size_t databases,
-                                   bool groupBy) {
-  std::string query(baseQuery);
+std::string filterQueryByDatabases(std::string_view base_query, std::size_t databases,
+                                   GroupBy group_by) {
+  std::string query(base_query);
   if (databases > 0) {
-    query += baseQuery.find("WHERE") != std::string_view::npos ? " AND" : " WHERE";
+    query += base_query.find("WHERE") != std::string_view::npos ? " AND" : " WHERE";
     query += " datname IN (";
     for (std::size_t i = 1; i <= databases; ++i) {
       if (i > 1) query += ',';
@@ -15,7 +15,7 @@ std::string filterQueryByDatabases(std::string_view baseQuery, std::size_t datab
     }
     query += ')';
   }
-  if (groupBy) query += " GROUP BY datname";
+  if (group_by == GroupBy::kDatabase) query += " GROUP BY datname";
   query += ';';
   return query;
 }

@@ -45,13 +45,17 @@ inline constexpr std::string_view kBlocksReadByTableQuery =
 inline constexpr std::string_view kListDatabasesQuery =
     "SELECT datname FROM pg_database\n\tWHERE datistemplate = false;";
 
-// `baseQuery` limited to the databases named by the bound parameters $1 to
-// $`databases`, then grouped by database when `groupBy` is set, and ended
-// with a semicolon. The clause is " AND datname IN ($1,$2,...)" when the base
+// Whether a cross-database query's rows are grouped by database.
+enum class GroupBy { kNone, kDatabase };
+
+// `base_query` limited to the databases named by the bound parameters $1 to
+// $`databases`, then grouped as `group_by` says, and ended with a
+// semicolon. The clause is " AND datname IN ($1,$2,...)" when the base
 // query contains "WHERE", else the same with WHERE; no databases give no
 // clause. The names themselves never enter the text: they travel as the
 // query's parameters, in the same order.
-std::string filterQueryByDatabases(std::string_view baseQuery, std::size_t databases, bool groupBy);
+std::string filterQueryByDatabases(std::string_view base_query, std::size_t databases,
+                                   GroupBy group_by);
 
 }  // namespace ambrel::postgresqlreceiver
 

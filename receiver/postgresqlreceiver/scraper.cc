@@ -19,18 +19,18 @@ constexpr std::string_view kTableOperationKeys[] = {"ins", "upd", "del", "hot_up
 // The clients of one scrape. Closes them when it goes, in the reverse order
 // of their opening, so the server-wide client, opened first, is closed last.
 // Errors of closing are of no use to the scrape and are dropped.
-class openClients {
+class OpenClients {
  public:
-  openClients() = default;
-  openClients(const openClients&) = delete;
-  openClients& operator=(const openClients&) = delete;
-  ~openClients() {
+  OpenClients() = default;
+  OpenClients(const OpenClients&) = delete;
+  OpenClients& operator=(const OpenClients&) = delete;
+  ~OpenClients() {
     for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
       static_cast<void>((*it)->Close());
     }
   }
 
-  client& add(std::shared_ptr<client> c) {
+  client& Add(std::shared_ptr<client> c) {
     AMBREL_CHECK(c != nullptr,
                  "postgresqlreceiver: a client factory gave neither client nor error");
     clients_.push_back(std::move(c));
@@ -42,12 +42,12 @@ class openClients {
 };
 
 // The metric settings of the scraper's configuration, which must be there.
-const metadata::MetricsSettings& metricsOf(const std::shared_ptr<const Config>& config) {
+const metadata::MetricsSettings& MetricsOf(const std::shared_ptr<const Config>& config) {
   AMBREL_CHECK(config != nullptr, "postgresqlreceiver: the scraper needs a configuration");
   return config->Metrics;
 }
 
-pdata::Timestamp wallClock() {
+pdata::Timestamp WallClock() {
   return pdata::NewTimestampFromTime(
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
@@ -69,38 +69,39 @@ Result<std::shared_ptr<client>> defaultClientFactory::getClient(const Config& cf
 }
 
 postgreSQLScraper::postgreSQLScraper(logging::Logger logger, std::shared_ptr<const Config> config,
-                                     std::shared_ptr<postgreSQLClientFactory> clientFactory)
+                                     std::shared_ptr<postgreSQLClientFactory> client_factory)
     : logger_(std::move(logger)),
       config_(std::move(config)),
-      clientFactory_(std::move(clientFactory)),
-      metricsBuilder_(metadata::NewMetricsBuilder(metricsOf(config_))) {
-  AMBREL_CHECK(clientFactory_ != nullptr, "postgresqlreceiver: the scraper needs a client factory");
+      client_factory_(std::move(client_factory)),
+      metrics_builder_(metadata::NewMetricsBuilder(MetricsOf(config_))) {
+  AMBREL_CHECK(client_factory_ != nullptr,
+               "postgresqlreceiver: the scraper needs a client factory");
 }
 
 std::shared_ptr<postgreSQLScraper> newPostgreSQLScraper(
     logging::Logger logger, std::shared_ptr<const Config> config,
-    std::shared_ptr<postgreSQLClientFactory> clientFactory) {
+    std::shared_ptr<postgreSQLClientFactory> client_factory) {
   return std::make_shared<postgreSQLScraper>(std::move(logger), std::move(config),
-                                             std::move(clientFactory));
+                                             std::move(client_factory));
 }
 
 Result<pdata::Metrics> postgreSQLScraper::scrape(const Context& ctx) {
   std::vector<std::string> databases = config_->Databases;
 
   // Closes what it holds when the scrape returns, however it returns.
-  openClients clients;
-  auto [listClient, err] = clientFactory_->getClient(*config_, "");
+  OpenClients clients;
+  auto [list_client, err] = client_factory_->getClient(*config_, "");
   if (err) {
     logger_.Error(kConnectFailed, logging::Error(err));
     return {pdata::NewMetrics(), err};
   }
-  client& server = clients.add(std::move(listClient));
+  client& server = clients.Add(std::move(list_client));
 
   if (databases.empty()) {
-    auto [listed, listErr] = server.listDatabases(ctx);
-    if (listErr) {
-      logger_.Error("Failed to request list of databases from postgres", logging::Error(listErr));
-      return {pdata::NewMetrics(), listErr};
+    auto [listed, list_err] = server.listDatabases(ctx);
+    if (list_err) {
+      logger_.Error("Failed to request list of databases from postgres", logging::Error(list_err));
+      return {pdata::NewMetrics(), list_err};
     }
     databases = std::move(listed);
   }
@@ -110,30 +111,30 @@ Result<pdata::Metrics> postgreSQLScraper::scrape(const Context& ctx) {
       metrics.ResourceMetrics().AppendEmpty().InstrumentationLibraryMetrics().AppendEmpty();
   library.InstrumentationLibrary().SetName(kLibraryName);
 
-  const pdata::Timestamp now = wallClock();
+  const pdata::Timestamp now = WallClock();
   scrapererror::ScrapeErrors errors;
   collectCommitsAndRollbacks(ctx, now, server, databases, errors);
   collectDatabaseSize(ctx, now, server, databases, errors);
   collectBackends(ctx, now, server, databases, errors);
 
   for (const std::string& database : databases) {
-    auto [dbClient, dbErr] = clientFactory_->getClient(*config_, database);
-    if (dbErr) {
-      errors.Add(dbErr);
-      logger_.Error(kConnectFailed, logging::String("database", database), logging::Error(dbErr));
+    auto [db_client, db_err] = client_factory_->getClient(*config_, database);
+    if (db_err) {
+      errors.Add(db_err);
+      logger_.Error(kConnectFailed, logging::String("database", database), logging::Error(db_err));
       continue;
     }
-    client& c = clients.add(std::move(dbClient));
+    client& c = clients.Add(std::move(db_client));
     collectBlockReads(ctx, now, c, errors);
     collectDatabaseTableMetrics(ctx, now, c, errors);
   }
 
-  metricsBuilder_.Emit(library.Metrics());
+  metrics_builder_.Emit(library.Metrics());
   if (metrics.DataPointCount() == 0) metrics = pdata::NewMetrics();
   return {std::move(metrics), errors.Combine()};
 }
 
-std::vector<MetricStat> postgreSQLScraper::rowsOf(Result<std::vector<MetricStat>> result,
+std::vector<MetricStat> postgreSQLScraper::RowsOf(Result<std::vector<MetricStat>> result,
                                                   std::string_view message,
                                                   scrapererror::ScrapeErrors& errors) const {
   if (result.err) {
@@ -143,7 +144,7 @@ std::vector<MetricStat> postgreSQLScraper::rowsOf(Result<std::vector<MetricStat>
   return std::move(result.value);
 }
 
-bool postgreSQLScraper::parseValue(std::string_view key, std::string_view value, int64_t& out,
+bool postgreSQLScraper::ParseValue(std::string_view key, std::string_view value, int64_t& out,
                                    scrapererror::ScrapeErrors& errors) const {
   auto [parsed, err] = parseInt(logger_, key, value);
   if (err) {
@@ -159,30 +160,30 @@ void postgreSQLScraper::collectCommitsAndRollbacks(const Context& ctx, pdata::Ti
                                                    const std::vector<std::string>& databases,
                                                    scrapererror::ScrapeErrors& errors) {
   const std::vector<MetricStat> rows =
-      rowsOf(c.getCommitsAndRollbacks(ctx, databases),
+      RowsOf(c.getCommitsAndRollbacks(ctx, databases),
              "Errors encountered while fetching commits and rollbacks", errors);
   // An absent value reads as the empty text, which is no number.
-  auto valueOf = [](const MetricStat& row, std::string_view key) {
+  auto value_of = [](const MetricStat& row, std::string_view key) {
     const std::string* value = row.Find(key);
     return value != nullptr ? std::string_view(*value) : std::string_view();
   };
   for (const MetricStat& row : rows) {
     int64_t value = 0;
-    if (!parseValue("xact_commit", valueOf(row, "xact_commit"), value, errors)) continue;
-    metricsBuilder_.RecordPostgresqlCommitsDataPoint(now, value, row.database);
-    if (!parseValue("xact_rollback", valueOf(row, "xact_rollback"), value, errors)) continue;
-    metricsBuilder_.RecordPostgresqlRollbacksDataPoint(now, value, row.database);
+    if (!ParseValue("xact_commit", value_of(row, "xact_commit"), value, errors)) continue;
+    metrics_builder_.RecordPostgresqlCommitsDataPoint(now, value, row.database);
+    if (!ParseValue("xact_rollback", value_of(row, "xact_rollback"), value, errors)) continue;
+    metrics_builder_.RecordPostgresqlRollbacksDataPoint(now, value, row.database);
   }
 }
 
-void postgreSQLScraper::recordEveryEntry(const std::vector<MetricStat>& rows, pdata::Timestamp now,
-                                         databaseRecorder record,
+void postgreSQLScraper::RecordEveryEntry(const std::vector<MetricStat>& rows, pdata::Timestamp now,
+                                         DatabaseRecorder record,
                                          scrapererror::ScrapeErrors& errors) {
   for (const MetricStat& row : rows) {
     for (const auto& [key, text] : row.stats) {
       int64_t value = 0;
-      if (!parseValue(key, text, value, errors)) continue;
-      (metricsBuilder_.*record)(now, value, row.database);
+      if (!ParseValue(key, text, value, errors)) continue;
+      (metrics_builder_.*record)(now, value, row.database);
     }
   }
 }
@@ -190,7 +191,7 @@ void postgreSQLScraper::recordEveryEntry(const std::vector<MetricStat>& rows, pd
 void postgreSQLScraper::collectDatabaseSize(const Context& ctx, pdata::Timestamp now, client& c,
                                             const std::vector<std::string>& databases,
                                             scrapererror::ScrapeErrors& errors) {
-  recordEveryEntry(rowsOf(c.getDatabaseSize(ctx, databases),
+  RecordEveryEntry(RowsOf(c.getDatabaseSize(ctx, databases),
                           "Errors encountered while fetching database size", errors),
                    now, &metadata::MetricsBuilder::RecordPostgresqlDbSizeDataPoint, errors);
 }
@@ -198,22 +199,22 @@ void postgreSQLScraper::collectDatabaseSize(const Context& ctx, pdata::Timestamp
 void postgreSQLScraper::collectBackends(const Context& ctx, pdata::Timestamp now, client& c,
                                         const std::vector<std::string>& databases,
                                         scrapererror::ScrapeErrors& errors) {
-  recordEveryEntry(
-      rowsOf(c.getBackends(ctx, databases), "Errors encountered while fetching backends", errors),
+  RecordEveryEntry(
+      RowsOf(c.getBackends(ctx, databases), "Errors encountered while fetching backends", errors),
       now, &metadata::MetricsBuilder::RecordPostgresqlBackendsDataPoint, errors);
 }
 
 void postgreSQLScraper::collectBlockReads(const Context& ctx, pdata::Timestamp now, client& c,
                                           scrapererror::ScrapeErrors& errors) {
   const std::vector<MetricStat> rows =
-      rowsOf(c.getBlocksReadByTable(ctx), "Errors encountered while fetching blocks read by table",
+      RowsOf(c.getBlocksReadByTable(ctx), "Errors encountered while fetching blocks read by table",
              errors);
   for (const MetricStat& row : rows) {
     for (const auto& [source, text] : row.stats) {
       int64_t value = 0;
-      if (!parseValue(source, text, value, errors)) continue;
-      metricsBuilder_.RecordPostgresqlBlocksReadDataPoint(now, value, row.database, row.table,
-                                                          source);
+      if (!ParseValue(source, text, value, errors)) continue;
+      metrics_builder_.RecordPostgresqlBlocksReadDataPoint(now, value, row.database, row.table,
+                                                           source);
     }
   }
 }
@@ -221,22 +222,22 @@ void postgreSQLScraper::collectBlockReads(const Context& ctx, pdata::Timestamp n
 void postgreSQLScraper::collectDatabaseTableMetrics(const Context& ctx, pdata::Timestamp now,
                                                     client& c, scrapererror::ScrapeErrors& errors) {
   const std::vector<MetricStat> rows =
-      rowsOf(c.getDatabaseTableMetrics(ctx),
+      RowsOf(c.getDatabaseTableMetrics(ctx),
              "Errors encountered while fetching database table metrics", errors);
   for (const MetricStat& row : rows) {
     // Absent keys are skipped without an error.
     for (std::string_view state : kTableStateKeys) {
       const std::string* text = row.Find(state);
       int64_t value = 0;
-      if (text == nullptr || !parseValue(state, *text, value, errors)) continue;
-      metricsBuilder_.RecordPostgresqlRowsDataPoint(now, value, row.database, row.table, state);
+      if (text == nullptr || !ParseValue(state, *text, value, errors)) continue;
+      metrics_builder_.RecordPostgresqlRowsDataPoint(now, value, row.database, row.table, state);
     }
     for (std::string_view operation : kTableOperationKeys) {
       const std::string* text = row.Find(operation);
       int64_t value = 0;
-      if (text == nullptr || !parseValue(operation, *text, value, errors)) continue;
-      metricsBuilder_.RecordPostgresqlOperationsDataPoint(now, value, row.database, row.table,
-                                                          operation);
+      if (text == nullptr || !ParseValue(operation, *text, value, errors)) continue;
+      metrics_builder_.RecordPostgresqlOperationsDataPoint(now, value, row.database, row.table,
+                                                           operation);
     }
   }
 }

@@ -34,7 +34,7 @@ class defaultClientFactory final : public postgreSQLClientFactory {
 class postgreSQLScraper {
  public:
   postgreSQLScraper(logging::Logger logger, std::shared_ptr<const Config> config,
-                    std::shared_ptr<postgreSQLClientFactory> clientFactory);
+                    std::shared_ptr<postgreSQLClientFactory> client_factory);
 
   // One scrape. Opens a server-wide client, and one client per database (the
   // configured ones, else those that the server lists), runs every statistics
@@ -48,7 +48,7 @@ class postgreSQLScraper {
   Result<pdata::Metrics> scrape(const Context& ctx);
 
   // The start time of every point of every scrape.
-  pdata::Timestamp startTime() const { return metricsBuilder_.startTime(); }
+  pdata::Timestamp startTime() const { return metrics_builder_.startTime(); }
 
  private:
   void collectCommitsAndRollbacks(const Context& ctx, pdata::Timestamp now, client& c,
@@ -67,33 +67,33 @@ class postgreSQLScraper {
 
   // The rows of a statistics operation; a failure is logged with `message`
   // and recorded as a partial error, and the rows that came with it are kept.
-  std::vector<MetricStat> rowsOf(Result<std::vector<MetricStat>> result, std::string_view message,
+  std::vector<MetricStat> RowsOf(Result<std::vector<MetricStat>> result, std::string_view message,
                                  scrapererror::ScrapeErrors& errors) const;
 
   // Records every stats entry of every row, whatever its key, through
   // `record` with the row's database.
-  using databaseRecorder = void (metadata::MetricsBuilder::*)(pdata::Timestamp, int64_t,
+  using DatabaseRecorder = void (metadata::MetricsBuilder::*)(pdata::Timestamp, int64_t,
                                                               std::string_view);
-  void recordEveryEntry(const std::vector<MetricStat>& rows, pdata::Timestamp now,
-                        databaseRecorder record, scrapererror::ScrapeErrors& errors);
+  void RecordEveryEntry(const std::vector<MetricStat>& rows, pdata::Timestamp now,
+                        DatabaseRecorder record, scrapererror::ScrapeErrors& errors);
 
   // `value` as a number, or a partial error in `errors` (and false) when it
   // is not one.
-  bool parseValue(std::string_view key, std::string_view value, int64_t& out,
+  bool ParseValue(std::string_view key, std::string_view value, int64_t& out,
                   scrapererror::ScrapeErrors& errors) const;
 
   logging::Logger logger_;
   std::shared_ptr<const Config> config_;
-  std::shared_ptr<postgreSQLClientFactory> clientFactory_;
-  metadata::MetricsBuilder metricsBuilder_;
+  std::shared_ptr<postgreSQLClientFactory> client_factory_;
+  metadata::MetricsBuilder metrics_builder_;
 };
 
 // A scraper over `config` (read again at every scrape, but for its metric
 // settings, which are read here) with its own metrics builder. `config` and
-// `clientFactory` must not be null.
+// `client_factory` must not be null.
 std::shared_ptr<postgreSQLScraper> newPostgreSQLScraper(
     logging::Logger logger, std::shared_ptr<const Config> config,
-    std::shared_ptr<postgreSQLClientFactory> clientFactory);
+    std::shared_ptr<postgreSQLClientFactory> client_factory);
 
 // `value` as a base-10 signed 64-bit integer (an optional sign, then digits,
 // nothing else). On failure logs "invalid value" at info level with the

@@ -269,27 +269,27 @@ TEST_F(ScraperTest, AFailedQueryIsAPartialErrorAndKeepsTheRowsThatCameWithIt) {
       {"Errors encountered while fetching commits and rollbacks",
        [&](ScraperTest& t, const Error& e) {
          EXPECT_CALL(t.mock(""), getCommitsAndRollbacks(_, one))
-             .WillOnce(Return(Rows(cannedCommitsAndRollbacks(one), e)));
+             .WillOnce(Return(Rows(CannedCommitsAndRollbacks(one), e)));
        }},
       {"Errors encountered while fetching database size",
        [&](ScraperTest& t, const Error& e) {
          EXPECT_CALL(t.mock(""), getDatabaseSize(_, one))
-             .WillOnce(Return(Rows(cannedDatabaseSize(one), e)));
+             .WillOnce(Return(Rows(CannedDatabaseSize(one), e)));
        }},
       {"Errors encountered while fetching backends",
        [&](ScraperTest& t, const Error& e) {
          EXPECT_CALL(t.mock(""), getBackends(_, one))
-             .WillOnce(Return(Rows(cannedBackends(one), e)));
+             .WillOnce(Return(Rows(CannedBackends(one), e)));
        }},
       {"Errors encountered while fetching blocks read by table",
        [](ScraperTest& t, const Error& e) {
          EXPECT_CALL(t.mock("vorn"), getBlocksReadByTable(_))
-             .WillOnce(Return(Rows(cannedBlocksReadByTable("vorn", 0), e)));
+             .WillOnce(Return(Rows(CannedBlocksReadByTable("vorn", 0), e)));
        }},
       {"Errors encountered while fetching database table metrics",
        [](ScraperTest& t, const Error& e) {
          EXPECT_CALL(t.mock("vorn"), getDatabaseTableMetrics(_))
-             .WillOnce(Return(Rows(cannedDatabaseTableMetrics("vorn", 0), e)));
+             .WillOnce(Return(Rows(CannedDatabaseTableMetrics("vorn", 0), e)));
        }},
   };
   for (const Case& c : cases) {
@@ -340,7 +340,7 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
   };
   auto withTableRows = [](std::function<void(std::vector<MetricStat>&)> change) {
     return [change](ScraperTest& t) {
-      std::vector<MetricStat> rows = cannedDatabaseTableMetrics("vorn", 0);
+      std::vector<MetricStat> rows = CannedDatabaseTableMetrics("vorn", 0);
       change(rows);
       EXPECT_CALL(t.mock("vorn"), getDatabaseTableMetrics(_)).WillOnce(Return(Rows(rows)));
     };
@@ -400,12 +400,12 @@ TEST_F(ScraperTest, WithEveryMetricDisabledTheQueriesStillRunAndTheBatchIsEmpty)
   // Each query exactly once, and a value that fails to parse.
   EXPECT_CALL(mock(""), getCommitsAndRollbacks(_, one))
       .WillOnce(Return(Rows({{"vorn", "", {{"xact_commit", "x"}}}})));
-  EXPECT_CALL(mock(""), getDatabaseSize(_, one)).WillOnce(Return(Rows(cannedDatabaseSize(one))));
-  EXPECT_CALL(mock(""), getBackends(_, one)).WillOnce(Return(Rows(cannedBackends(one))));
+  EXPECT_CALL(mock(""), getDatabaseSize(_, one)).WillOnce(Return(Rows(CannedDatabaseSize(one))));
+  EXPECT_CALL(mock(""), getBackends(_, one)).WillOnce(Return(Rows(CannedBackends(one))));
   EXPECT_CALL(mock("vorn"), getBlocksReadByTable(_))
-      .WillOnce(Return(Rows(cannedBlocksReadByTable("vorn", 0))));
+      .WillOnce(Return(Rows(CannedBlocksReadByTable("vorn", 0))));
   EXPECT_CALL(mock("vorn"), getDatabaseTableMetrics(_))
-      .WillOnce(Return(Rows(cannedDatabaseTableMetrics("vorn", 0))));
+      .WillOnce(Return(Rows(CannedDatabaseTableMetrics("vorn", 0))));
   auto [batch, err] = newScraper()->scrape(Background());
   EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
   EXPECT_TRUE(isPartialWithNoFailures(err));

@@ -10,7 +10,7 @@ namespace ambrel::metadata {
 namespace {
 
 // The descriptors and the settings name the same metrics in the same order.
-constexpr bool descriptorsMatchSettings() {
+constexpr bool DescriptorsMatchSettings() {
   if (kMetricDescriptors.size() != kMetricsSettingsFields.size()) return false;
   for (std::size_t i = 0; i < kMetricDescriptors.size(); ++i) {
     if (kMetricDescriptors[i].name != kMetricsSettingsFields[i].name ||
@@ -20,22 +20,22 @@ constexpr bool descriptorsMatchSettings() {
   }
   return true;
 }
-static_assert(descriptorsMatchSettings());
+static_assert(DescriptorsMatchSettings());
 
 template <std::size_t... I>
-std::array<MetricBuffer, sizeof...(I)> makeBuffers(const MetricsSettings& settings,
+std::array<MetricBuffer, sizeof...(I)> MakeBuffers(const MetricsSettings& settings,
                                                    std::index_sequence<I...>) {
   return {MetricBuffer(kMetricDescriptors[I], settings.*kMetricDescriptors[I].settings)...};
 }
 
-pdata::Timestamp now() {
+pdata::Timestamp Now() {
   return pdata::NewTimestampFromTime(
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
 }  // namespace
 
-MetricBuffer::MetricBuffer(const metricDescriptor& descriptor, MetricSettings settings)
+MetricBuffer::MetricBuffer(const MetricDescriptor& descriptor, MetricSettings settings)
     : descriptor_(&descriptor), settings_(settings) {
   if (!settings_.Enabled) return;
   data_ = pdata::NewMetric();
@@ -55,10 +55,10 @@ void MetricBuffer::init() {
 }
 
 void MetricBuffer::recordDataPoint(pdata::Timestamp start, pdata::Timestamp ts, int64_t value,
-                                   std::span<const std::string_view> attributeValues) {
+                                   std::span<const std::string_view> attribute_values) {
   if (!settings_.Enabled) return;
   const std::span<const std::string_view> keys = descriptor_->keys();
-  AMBREL_CHECK(attributeValues.size() == keys.size(),
+  AMBREL_CHECK(attribute_values.size() == keys.size(),
                "metadata: one attribute value per key of the metric");
   const pdata::NumberDataPoint dp = data_->Sum().DataPoints().AppendEmpty();
   dp.SetStartTimestamp(start);
@@ -67,7 +67,7 @@ void MetricBuffer::recordDataPoint(pdata::Timestamp start, pdata::Timestamp ts, 
   const pdata::AttributeMap attributes = dp.Attributes();
   attributes.EnsureCapacity(static_cast<int64_t>(keys.size()));
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    attributes.InsertString(keys[i], attributeValues[i]);
+    attributes.InsertString(keys[i], attribute_values[i]);
   }
 }
 
@@ -83,13 +83,13 @@ void MetricBuffer::emit(pdata::MetricSlice metrics) {
   init();
 }
 
-MetricsBuilder::MetricsBuilder(pdata::Timestamp startTime, const MetricsSettings& settings)
-    : startTime_(startTime),
-      buffers_(makeBuffers(settings, std::make_index_sequence<kMetricDescriptors.size()>())) {}
+MetricsBuilder::MetricsBuilder(pdata::Timestamp start_time, const MetricsSettings& settings)
+    : start_time_(start_time),
+      buffers_(MakeBuffers(settings, std::make_index_sequence<kMetricDescriptors.size()>())) {}
 
 MetricsBuilder NewMetricsBuilder(const MetricsSettings& settings,
                                  const std::vector<metricBuilderOption>& options) {
-  MetricsBuilder mb(now(), settings);
+  MetricsBuilder mb(Now(), settings);
   for (const metricBuilderOption& option : options) option(mb);
   return mb;
 }
@@ -100,42 +100,42 @@ void MetricsBuilder::Emit(pdata::MetricSlice metrics) {
 
 void MetricsBuilder::RecordPostgresqlBackendsDataPoint(pdata::Timestamp ts, int64_t value,
                                                        std::string_view database) {
-  record<metricIndex("postgresql.backends")>(ts, value, database);
+  Record<MetricIndex("postgresql.backends")>(ts, value, database);
 }
 
 void MetricsBuilder::RecordPostgresqlBlocksReadDataPoint(pdata::Timestamp ts, int64_t value,
                                                          std::string_view database,
                                                          std::string_view table,
                                                          std::string_view source) {
-  record<metricIndex("postgresql.blocks_read")>(ts, value, database, table, source);
+  Record<MetricIndex("postgresql.blocks_read")>(ts, value, database, table, source);
 }
 
 void MetricsBuilder::RecordPostgresqlCommitsDataPoint(pdata::Timestamp ts, int64_t value,
                                                       std::string_view database) {
-  record<metricIndex("postgresql.commits")>(ts, value, database);
+  Record<MetricIndex("postgresql.commits")>(ts, value, database);
 }
 
 void MetricsBuilder::RecordPostgresqlDbSizeDataPoint(pdata::Timestamp ts, int64_t value,
                                                      std::string_view database) {
-  record<metricIndex("postgresql.db_size")>(ts, value, database);
+  Record<MetricIndex("postgresql.db_size")>(ts, value, database);
 }
 
 void MetricsBuilder::RecordPostgresqlOperationsDataPoint(pdata::Timestamp ts, int64_t value,
                                                          std::string_view database,
                                                          std::string_view table,
                                                          std::string_view operation) {
-  record<metricIndex("postgresql.operations")>(ts, value, database, table, operation);
+  Record<MetricIndex("postgresql.operations")>(ts, value, database, table, operation);
 }
 
 void MetricsBuilder::RecordPostgresqlRollbacksDataPoint(pdata::Timestamp ts, int64_t value,
                                                         std::string_view database) {
-  record<metricIndex("postgresql.rollbacks")>(ts, value, database);
+  Record<MetricIndex("postgresql.rollbacks")>(ts, value, database);
 }
 
 void MetricsBuilder::RecordPostgresqlRowsDataPoint(pdata::Timestamp ts, int64_t value,
                                                    std::string_view database,
                                                    std::string_view table, std::string_view state) {
-  record<metricIndex("postgresql.rows")>(ts, value, database, table, state);
+  Record<MetricIndex("postgresql.rows")>(ts, value, database, table, state);
 }
 
 }  // namespace ambrel::metadata

@@ -28,14 +28,14 @@
 namespace ambrel::metadata {
 
 // The attribute keys of the metrics.
-struct attributeKeys {
+struct AttributeKeys {
   std::string_view Database;
   std::string_view Operation;
   std::string_view Source;
   std::string_view State;
   std::string_view Table;
 };
-inline constexpr attributeKeys A{
+inline constexpr AttributeKeys A{
     .Database = "database",
     .Operation = "operation",
     .Source = "source",
@@ -46,76 +46,76 @@ inline constexpr attributeKeys A{
 // What defines one metric: its name (also its settings key), description,
 // unit, whether its sum is monotonic, and its attribute keys in insertion
 // order.
-struct metricDescriptor {
+struct MetricDescriptor {
   std::string_view name;
   std::string_view description;
   std::string_view unit;
   bool monotonic;
-  std::array<std::string_view, 3> attributeKeys;
-  std::size_t attributeCount;
+  std::array<std::string_view, 3> attribute_keys;
+  std::size_t attribute_count;
   MetricSettings MetricsSettings::*settings;
 
   constexpr std::span<const std::string_view> keys() const {
-    return std::span<const std::string_view>(attributeKeys).first(attributeCount);
+    return std::span<const std::string_view>(attribute_keys).first(attribute_count);
   }
 };
 
 // The metrics in emission order; the index of a metric in this table is its
 // index in the builder.
-inline constexpr std::array<metricDescriptor, 7> kMetricDescriptors = {{
+inline constexpr std::array<MetricDescriptor, 7> kMetricDescriptors = {{
     {.name = "postgresql.backends",
      .description = "The number of backends.",
      .unit = "1",
      .monotonic = false,
-     .attributeKeys = {A.Database},
-     .attributeCount = 1,
+     .attribute_keys = {A.Database},
+     .attribute_count = 1,
      .settings = &MetricsSettings::PostgresqlBackends},
     {.name = "postgresql.blocks_read",
      .description = "The number of blocks read.",
      .unit = "1",
      .monotonic = true,
-     .attributeKeys = {A.Database, A.Table, A.Source},
-     .attributeCount = 3,
+     .attribute_keys = {A.Database, A.Table, A.Source},
+     .attribute_count = 3,
      .settings = &MetricsSettings::PostgresqlBlocksRead},
     {.name = "postgresql.commits",
      .description = "The number of commits.",
      .unit = "1",
      .monotonic = true,
-     .attributeKeys = {A.Database},
-     .attributeCount = 1,
+     .attribute_keys = {A.Database},
+     .attribute_count = 1,
      .settings = &MetricsSettings::PostgresqlCommits},
     {.name = "postgresql.db_size",
      .description = "The database disk usage.",
      .unit = "By",
      .monotonic = false,
-     .attributeKeys = {A.Database},
-     .attributeCount = 1,
+     .attribute_keys = {A.Database},
+     .attribute_count = 1,
      .settings = &MetricsSettings::PostgresqlDbSize},
     {.name = "postgresql.operations",
      .description = "The number of db row operations.",
      .unit = "1",
      .monotonic = true,
-     .attributeKeys = {A.Database, A.Table, A.Operation},
-     .attributeCount = 3,
+     .attribute_keys = {A.Database, A.Table, A.Operation},
+     .attribute_count = 3,
      .settings = &MetricsSettings::PostgresqlOperations},
     {.name = "postgresql.rollbacks",
      .description = "The number of rollbacks.",
      .unit = "1",
      .monotonic = true,
-     .attributeKeys = {A.Database},
-     .attributeCount = 1,
+     .attribute_keys = {A.Database},
+     .attribute_count = 1,
      .settings = &MetricsSettings::PostgresqlRollbacks},
     {.name = "postgresql.rows",
      .description = "The number of rows in the database.",
      .unit = "1",
      .monotonic = false,
-     .attributeKeys = {A.Database, A.Table, A.State},
-     .attributeCount = 3,
+     .attribute_keys = {A.Database, A.Table, A.State},
+     .attribute_count = 3,
      .settings = &MetricsSettings::PostgresqlRows},
 }};
 
 // The index of the metric `name` in `kMetricDescriptors`.
-consteval std::size_t metricIndex(std::string_view name) {
+consteval std::size_t MetricIndex(std::string_view name) {
   for (std::size_t i = 0; i < kMetricDescriptors.size(); ++i) {
     if (kMetricDescriptors[i].name == name) return i;
   }
@@ -126,12 +126,12 @@ consteval std::size_t metricIndex(std::string_view name) {
 // nothing and ignores its records.
 class MetricBuffer {
  public:
-  MetricBuffer(const metricDescriptor& descriptor, MetricSettings settings);
+  MetricBuffer(const MetricDescriptor& descriptor, MetricSettings settings);
 
-  // Appends a point with `attributeValues` under the descriptor's keys, in
+  // Appends a point with `attribute_values` under the descriptor's keys, in
   // order; there must be exactly one value per key.
   void recordDataPoint(pdata::Timestamp start, pdata::Timestamp ts, int64_t value,
-                       std::span<const std::string_view> attributeValues);
+                       std::span<const std::string_view> attribute_values);
 
   // Moves the metric into a new last entry of `metrics` when it has points,
   // and starts over with an empty metric that has room for as many points as
@@ -145,7 +145,7 @@ class MetricBuffer {
   void init();
   void updateCapacity();
 
-  const metricDescriptor* descriptor_;
+  const MetricDescriptor* descriptor_;
   MetricSettings settings_;
   std::optional<pdata::Metric> data_;
   int64_t capacity_ = 0;
@@ -181,7 +181,7 @@ class MetricsBuilder {
                                      std::string_view table, std::string_view state);
 
   // The start time of every point: the moment the builder was made.
-  pdata::Timestamp startTime() const { return startTime_; }
+  pdata::Timestamp startTime() const { return start_time_; }
 
   // The buffer of metric `index` in `kMetricDescriptors`.
   const MetricBuffer& buffer(std::size_t index) const { return buffers_.at(index); }
@@ -189,17 +189,17 @@ class MetricsBuilder {
  private:
   friend MetricsBuilder NewMetricsBuilder(const MetricsSettings&,
                                           const std::vector<metricBuilderOption>&);
-  MetricsBuilder(pdata::Timestamp startTime, const MetricsSettings& settings);
+  MetricsBuilder(pdata::Timestamp start_time, const MetricsSettings& settings);
 
   template <std::size_t Index, class... Values>
-  void record(pdata::Timestamp ts, int64_t value, Values... values) {
-    static_assert(sizeof...(Values) == kMetricDescriptors[Index].attributeCount,
+  void Record(pdata::Timestamp ts, int64_t value, Values... values) {
+    static_assert(sizeof...(Values) == kMetricDescriptors[Index].attribute_count,
                   "one attribute value per key of the metric");
     const std::array<std::string_view, sizeof...(Values)> attributes{values...};
-    buffers_[Index].recordDataPoint(startTime_, ts, value, attributes);
+    buffers_[Index].recordDataPoint(start_time_, ts, value, attributes);
   }
 
-  pdata::Timestamp startTime_;
+  pdata::Timestamp start_time_;
   std::array<MetricBuffer, kMetricDescriptors.size()> buffers_;
 };
 

@@ -195,7 +195,7 @@ TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes
 
 TEST(MetricsBuilderTest, AFreshMetricHasRoomForTheLargestEmissionSoFar) {
   MetricsBuilder mb = NewMetricsBuilder(DefaultMetricsSettings());
-  constexpr std::size_t kCommits = metricIndex("postgresql.commits");
+  constexpr std::size_t kCommits = MetricIndex("postgresql.commits");
   auto emitPoints = [&](int points) {
     for (int i = 0; i < points; ++i) mb.RecordPostgresqlCommitsDataPoint(kTs, i, "db");
     Target target;
@@ -212,7 +212,7 @@ TEST(MetricsBuilderTest, AFreshMetricHasRoomForTheLargestEmissionSoFar) {
   emitPoints(7);  // past the reserve
   EXPECT_EQ(mb.buffer(kCommits).capacity(), 7);
   EXPECT_EQ(emitPoints(1), 7u);
-  EXPECT_EQ(mb.buffer(metricIndex("postgresql.rows")).capacity(), 0);
+  EXPECT_EQ(mb.buffer(MetricIndex("postgresql.rows")).capacity(), 0);
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 
 namespace ambrel::metadata {
 
-// Configuration key of `MetricSettings::Enabled`.
-inline constexpr std::string_view kEnabledKey = "enabled";
-
-// The setting of one metric. A disabled metric is never recorded or emitted.
+// The setting of one metric, under the configuration key "enabled". A
+// disabled metric is never recorded or emitted.
 struct MetricSettings {
   bool Enabled{};
 };
