@@ -394,28 +394,33 @@ TYPED_TEST(PtrListTest, SortWithAnyComparatorKeepsEveryElementOnce) {
   struct Case {
     const char* name;
     std::function<bool(int, int)> less;
+    int rounds;  // random answers reach outside only now and then
   };
   const Case cases[] = {
-      {"random answers", [&](int, int) { return (rng() & 1) != 0; }},
-      {"always true", [](int, int) { return true; }},
-      {"reversed on every other call", [&](int a, int b) { return (++calls % 2 == 0) ? a < b : b < a; }},
-      {"greater or equal", [](int a, int b) { return a >= b; }},
+      {"random answers", [&](int, int) { return (rng() & 1) != 0; }, 40},
+      {"always true", [](int, int) { return true; }, 1},
+      {"reversed on every other call",
+       [&](int a, int b) { return (++calls % 2 == 0) ? a < b : b < a; }, 4},
+      {"greater or equal", [](int a, int b) { return a >= b; }, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto list = this->Make(labels);
-    std::unordered_multiset<typename TestFixture::Elem> before;
-    for (int64_t i = 0; i < list.Len(); ++i) before.insert(list.At(i));
-    list.Sort([&](auto a, auto b) { return c.less(TypeParam::LabelOf(a), TypeParam::LabelOf(b)); });
-    ASSERT_EQ(list.Len(), static_cast<int64_t>(labels.size()));
-    std::unordered_multiset<typename TestFixture::Elem> after;
-    for (int64_t i = 0; i < list.Len(); ++i) after.insert(list.At(i));
-    EXPECT_EQ(after, before);
-    std::vector<int> got = this->Labels(list);
-    std::vector<int> want = labels;
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(c.name);
+      auto list = this->Make(labels);
+      std::unordered_multiset<typename TestFixture::Elem> before;
+      for (int64_t i = 0; i < list.Len(); ++i) before.insert(list.At(i));
+      list.Sort(
+          [&](auto a, auto b) { return c.less(TypeParam::LabelOf(a), TypeParam::LabelOf(b)); });
+      ASSERT_EQ(list.Len(), static_cast<int64_t>(labels.size()));
+      std::unordered_multiset<typename TestFixture::Elem> after;
+      for (int64_t i = 0; i < list.Len(); ++i) after.insert(list.At(i));
+      EXPECT_EQ(after, before);
+      std::vector<int> got = this->Labels(list);
+      std::vector<int> want = labels;
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want);
+    }
   }
 
   // A proper ordering over the same elements: sorted, and stable.
