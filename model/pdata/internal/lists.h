@@ -135,7 +135,8 @@ void StableSort(std::vector<T>& items, Before&& before) {
       size_t b = mid;
       size_t k = lo;
       // An item of the right run goes first only when it is strictly before.
-      while (a < mid && b < hi) (*to)[k++] = before((*from)[b], (*from)[a]) ? (*from)[b++] : (*from)[a++];
+      while (a < mid && b < hi)
+        (*to)[k++] = before((*from)[b], (*from)[a]) ? (*from)[b++] : (*from)[a++];
       while (a < mid) (*to)[k++] = (*from)[a++];
       while (b < hi) (*to)[k++] = (*from)[b++];
     }
@@ -173,9 +174,7 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
     if (ListNesting<Rec>::Holds(dst, &src)) {
-      Vec copy;
-      CopyInto(src, copy);
-      CopyInto(copy, dst);
+      CopyThroughTemporary(src, dst);
       return;
     }
     CopyInto(src, dst);
@@ -233,19 +232,38 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   }
 
  private:
+  // Element copies recurse through nested lists (attribute values nest), so
+  // the storage work is kept out of line: only a small frame per level stays
+  // on the stack while the elements below are copied. dest's former records
+  // may go first: a source inside them was copied aside by CopyTo.
   static void CopyInto(Vec& src, Vec& dst) {
-    const size_t n = src.size();
-    if (n <= dst.capacity()) {
-      const size_t old = dst.size();
-      dst.resize(n);  // within capacity: the storage stays
-      for (size_t i = old; i < n; ++i) Slots::Fill(dst[i]);
-      CopyElements(src, dst);
+    if (src.size() <= dst.capacity()) {
+      Resize(dst, src.size());
     } else {
-      Vec fresh(n);  // exactly n slots
-      for (Slot& s : fresh) Slots::Fill(s);
-      CopyElements(src, fresh);
-      dst = std::move(fresh);
+      Renew(dst, src.size());
     }
+    CopyElements(src, dst);
+  }
+
+  // Within capacity, so the storage stays; new slots get zero records.
+  [[gnu::noinline]] static void Resize(Vec& v, size_t n) {
+    const size_t old = v.size();
+    v.resize(n);
+    for (size_t i = old; i < n; ++i) Slots::Fill(v[i]);
+  }
+
+  // New storage of exactly n slots, each with a zero record.
+  [[gnu::noinline]] static void Renew(Vec& v, size_t n) {
+    Vec fresh(n);
+    for (Slot& s : fresh) Slots::Fill(s);
+    v = std::move(fresh);
+  }
+
+  // A source that lies inside dest's elements is read whole first.
+  [[gnu::noinline]] static void CopyThroughTemporary(Vec& src, Vec& dst) {
+    Vec copy;
+    CopyInto(src, copy);
+    CopyInto(copy, dst);
   }
 
   static void CopyElements(Vec& src, Vec& dst) {
