@@ -23,10 +23,11 @@
 #include "model/internal/data/protogen/common/v1/common.pb.h"
 #include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/internal/data/protogen/testing/documents.h"
+#include "model/internal/data/protogen/testing/trees.h"
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "model/pdata/attribute_map.h"
 #include "platform/protort/codec_reader.h"
-#include "platform/protort/wire.h"
 
 namespace ambrel::awire {
 namespace {
@@ -35,65 +36,17 @@ namespace common = proto::common::v1;
 using protort::codec::ErrNestingTooDeep;
 using protort::codec::kMaxDecodeDepth;
 
-// How a value reaches the depth asked for: through arrays (two levels each:
-// the array record and the element), through key/value lists (three: the
-// list, the entry and the entry's value), or through lists that end in an
-// entry without a value, whose embedded value the document never names.
-enum class Shape { kArrays, kLists, kKeyWithoutValue };
-
-const char* Name(Shape s) {
-  switch (s) {
-    case Shape::kArrays:
-      return "arrays";
-    case Shape::kLists:
-      return "key/value lists";
-    case Shape::kKeyWithoutValue:
-      return "an entry without a value at the bottom";
-  }
-  return "";
-}
-
-// The JSON of an attribute value whose deepest record lies `levels` below it.
-std::string NestedValue(int levels, Shape shape) {
-  std::string open;
-  std::string close;
-  const auto array = [&] {
-    open += R"({"arrayValue":{"values":[)";
-    close.insert(0, "]}}");
-    levels -= 2;
-  };
-  const auto list = [&] {
-    open += R"({"kvlistValue":{"values":[{"key":"k","value":)";
-    close.insert(0, "}]}}");
-    levels -= 3;
-  };
-  std::string leaf = R"({"intValue":"7"})";
-  switch (shape) {
-    case Shape::kArrays:
-      while (levels >= 2) array();
-      if (levels == 1) leaf = R"({"arrayValue":{}})";
-      break;
-    case Shape::kLists:
-      while (levels >= 3) list();
-      if (levels == 1) leaf = R"({"kvlistValue":{}})";
-      if (levels == 2) leaf = R"({"arrayValue":{"values":[null]}})";
-      break;
-    case Shape::kKeyWithoutValue:
-      while (levels > 3) (levels - 3) % 2 == 0 ? array() : list();
-      leaf = R"({"kvlistValue":{"values":[{"key":"k"}]}})";
-      break;
-  }
-  return open + leaf + close;
-}
+using protogen::testing::NestedValue;
+using protogen::testing::Nesting;
+using protogen::testing::NestingName;
 
 // A document of each signal with one attribute value at a fixed depth.
 struct MetricsKind {
   using Record = proto::metrics::v1::MetricsData;
   static constexpr const char* kName = "metrics";
-  static constexpr int kValueDepth = 4;  // data, resource group, resource, entry, value
+  static constexpr int kValueDepth = protogen::testing::kMetricsValueDepth;
   static std::string Document(const std::string& value) {
-    return R"({"resourceMetrics":[{"resource":{"attributes":[{"key":"k","value":)" + value +
-           "}]}}]}";
+    return protogen::testing::MetricsWithValue(value);
   }
   static common::AnyValue& Value(Record& r) {
     return r.ResourceMetrics[0]->Resource.Attributes[0].Value;
@@ -109,11 +62,9 @@ struct MetricsKind {
 struct TracesKind {
   using Record = proto::trace::v1::TracesData;
   static constexpr const char* kName = "traces";
-  static constexpr int kValueDepth = 6;  // ... span, event, entry, value
+  static constexpr int kValueDepth = protogen::testing::kTracesValueDepth;
   static std::string Document(const std::string& value) {
-    return R"({"resourceSpans":[{"instrumentationLibrarySpans":[{"spans":[{"events":[)"
-           R"({"attributes":[{"key":"k","value":)" +
-           value + "}]}]}]}]}]}";
+    return protogen::testing::TracesWithValue(value);
   }
   static common::AnyValue& Value(Record& r) {
     return r.ResourceSpans[0]
@@ -144,10 +95,9 @@ struct TracesKind {
 struct LogsKind {
   using Record = proto::logs::v1::LogsData;
   static constexpr const char* kName = "logs";
-  static constexpr int kValueDepth = 4;  // ... log record, body
+  static constexpr int kValueDepth = protogen::testing::kLogsValueDepth;
   static std::string Document(const std::string& value) {
-    return R"({"resourceLogs":[{"instrumentationLibraryLogs":[{"logRecords":[{"body":)" + value +
-           "}]}]}]}";
+    return protogen::testing::LogsWithValue(value);
   }
   static common::AnyValue& Value(Record& r) {
     return r.ResourceLogs[0]->InstrumentationLibraryLogs[0]->LogRecords[0]->Body;
@@ -162,23 +112,23 @@ struct LogsKind {
 
 // The document of kind K whose deepest record lies at `depth`.
 template <class K>
-std::string DocumentAt(int depth, Shape shape) {
-  return K::Document(NestedValue(depth - K::kValueDepth, shape));
+std::string DocumentAt(int depth, Nesting nesting) {
+  return K::Document(NestedValue(depth - K::kValueDepth, nesting));
 }
 
 // The same tree as DocumentAt, made without the JSON reader's bound: the
 // document around a value read on its own, at depth 0, is given that value.
 template <class K>
-typename K::Record TreeAt(int depth, Shape shape) {
+typename K::Record TreeAt(int depth, Nesting nesting) {
   typename K::Record r;
   EXPECT_EQ(JSONDecoder{}.Unmarshal(K::Document("{}"), r), Error());
   common::AnyValue value;
-  EXPECT_EQ(JSONDecoder{}.Unmarshal(NestedValue(depth - K::kValueDepth, shape), value), Error());
+  EXPECT_EQ(JSONDecoder{}.Unmarshal(NestedValue(depth - K::kValueDepth, nesting), value), Error());
   K::Value(r) = std::move(value);
   return r;
 }
 
-constexpr Shape kShapes[] = {Shape::kArrays, Shape::kLists, Shape::kKeyWithoutValue};
+constexpr Nesting kNestings[] = {Nesting::kArrays, Nesting::kLists, Nesting::kKeyWithoutValue};
 
 template <class K>
 class NestingBoundTest : public ::testing::Test {};
@@ -189,15 +139,16 @@ TYPED_TEST_SUITE(NestingBoundTest, Kinds);
 // deeper both refuse it with the error that names the bound.
 TYPED_TEST(NestingBoundTest, BothReadersAcceptTheSameTrees) {
   using Record = typename TypeParam::Record;
-  for (Shape shape : kShapes) {
+  for (Nesting nesting : kNestings) {
     for (int depth : {kMaxDecodeDepth - 1, kMaxDecodeDepth, kMaxDecodeDepth + 1}) {
-      SCOPED_TRACE(std::string(Name(shape)) + ", deepest record at " + std::to_string(depth));
+      SCOPED_TRACE(std::string(NestingName(nesting)) + ", deepest record at " +
+                   std::to_string(depth));
       const Error want = depth <= kMaxDecodeDepth ? Error() : ErrNestingTooDeep();
 
       Record from_json;
-      EXPECT_EQ(JSONDecoder{}.Unmarshal(DocumentAt<TypeParam>(depth, shape), from_json), want);
+      EXPECT_EQ(JSONDecoder{}.Unmarshal(DocumentAt<TypeParam>(depth, nesting), from_json), want);
 
-      const Record tree = TreeAt<TypeParam>(depth, shape);
+      const Record tree = TreeAt<TypeParam>(depth, nesting);
       auto [bytes, err] = tree.Marshal();
       ASSERT_FALSE(err);
       Record from_binary;
@@ -210,28 +161,9 @@ TYPED_TEST(NestingBoundTest, BothReadersAcceptTheSameTrees) {
     }
   }
   const auto [batch, err] =
-      TypeParam::Read(DocumentAt<TypeParam>(kMaxDecodeDepth + 1, Shape::kArrays));
+      TypeParam::Read(DocumentAt<TypeParam>(kMaxDecodeDepth + 1, Nesting::kArrays));
   EXPECT_EQ(err, ErrNestingTooDeep());
   EXPECT_EQ(err.message(), "proto: records nested more than 100 levels deep");
-}
-
-// The binary form of an attribute value nested in `arrays` arrays whose
-// bottom is a key/value list entry that leaves its value out.
-std::vector<uint8_t> EntryWithoutValue(int arrays) {
-  const auto field = [](uint8_t key, const std::vector<uint8_t>& value) {
-    uint8_t len[10];
-    uint8_t* start = protort::wire::PutVarint(len + 10, value.size());
-    std::vector<uint8_t> out;
-    out.reserve(1 + static_cast<size_t>(len + 10 - start) + value.size());
-    out.push_back(key);
-    for (const uint8_t* p = start; p != len + 10; ++p) out.push_back(*p);
-    for (uint8_t b : value) out.push_back(b);
-    return out;
-  };
-  // kvlist_value { values { key: "k" } }
-  std::vector<uint8_t> v = field(0x32, field(0x0a, {0x0a, 0x01, 'k'}));
-  for (int i = 0; i < arrays; ++i) v = field(0x2a, field(0x0a, v));  // array_value { values {} }
-  return v;
 }
 
 // An entry's value is part of the entry even when the input leaves it out,
@@ -242,13 +174,14 @@ TEST(EmbeddedRecordDepthTest, CountsWhenTheInputLeavesThemOut) {
   const int arrays = (kMaxDecodeDepth - 2) / 2;  // the entry lies at 2 * arrays + 2
   ASSERT_EQ(2 * arrays + 2, kMaxDecodeDepth);
   common::AnyValue at_bound;
-  EXPECT_EQ(at_bound.Unmarshal(EntryWithoutValue(arrays)), ErrNestingTooDeep());
-  EXPECT_EQ(
-      JSONDecoder{}.Unmarshal(NestedValue(kMaxDecodeDepth + 1, Shape::kKeyWithoutValue), at_bound),
-      ErrNestingTooDeep());
+  EXPECT_EQ(at_bound.Unmarshal(protogen::testing::EncodedEntryWithoutValue(arrays)),
+            ErrNestingTooDeep());
+  EXPECT_EQ(JSONDecoder{}.Unmarshal(NestedValue(kMaxDecodeDepth + 1, Nesting::kKeyWithoutValue),
+                                    at_bound),
+            ErrNestingTooDeep());
 
   common::AnyValue within;
-  ASSERT_EQ(within.Unmarshal(EntryWithoutValue(arrays - 1)), Error());
+  ASSERT_EQ(within.Unmarshal(protogen::testing::EncodedEntryWithoutValue(arrays - 1)), Error());
   auto [bytes, err] = within.Marshal();
   ASSERT_FALSE(err);
   common::AnyValue back;
@@ -337,9 +270,9 @@ struct Findings {
 // both as records and through the handles of the in-memory API.
 TYPED_TEST(NestingBoundTest, DeepestTreesNeedLittleStack) {
   using Record = typename TypeParam::Record;
-  for (Shape shape : kShapes) {
-    SCOPED_TRACE(Name(shape));
-    const std::string doc = DocumentAt<TypeParam>(kMaxDecodeDepth, shape);
+  for (Nesting nesting : kNestings) {
+    SCOPED_TRACE(NestingName(nesting));
+    const std::string doc = DocumentAt<TypeParam>(kMaxDecodeDepth, nesting);
     Findings got;
     const size_t used = StackUsedBy(kStack, [&] {
       auto tree = std::make_unique<Record>();
@@ -374,17 +307,18 @@ TYPED_TEST(NestingBoundTest, DeepestTreesNeedLittleStack) {
     EXPECT_GT(got.text_size, 0u);
     EXPECT_GT(got.value_text_size, 0u);
     // An array that holds an array or a map equals nothing but itself.
-    if (shape == Shape::kLists) {
+    if (nesting == Nesting::kLists) {
       EXPECT_TRUE(got.clone_equal);
     }
     EXPECT_EQ(got.binary_err, Error());
     EXPECT_TRUE(got.read_back_equal);
     ASSERT_LT(used, kStack);
     ASSERT_LT(read_used, kBinaryReadStack);
-    this->RecordProperty(std::string(TypeParam::kName) + " " + Name(shape) + ": stack bytes used",
-                         std::to_string(used) + ", binary reader " + std::to_string(read_used));
+    this->RecordProperty(
+        std::string(TypeParam::kName) + " " + NestingName(nesting) + ": stack bytes used",
+        std::to_string(used) + ", binary reader " + std::to_string(read_used));
     std::printf("%s, %s: %zu of %zu stack bytes used; the binary reader %zu of %zu\n",
-                TypeParam::kName, Name(shape), used, kStack, read_used, kBinaryReadStack);
+                TypeParam::kName, NestingName(nesting), used, kStack, read_used, kBinaryReadStack);
   }
 }
 
