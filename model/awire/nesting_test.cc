@@ -224,31 +224,20 @@ size_t StackUsedBy(size_t size, std::function<void()> fn) {
 
 constexpr size_t kSmallStack = 64 * 1024;
 
-// The sanitizers make frames several times larger. Under the address
-// sanitizer the operations below still fit in 64 KiB, except the binary
-// reader, which needs about 180 KiB for the deepest trees there (about 30 KiB
-// in an optimised build): it gets 256 KiB. The thread sanitizer's frames were
-// not measured; it gives both threads 256 KiB.
-#if defined(__SANITIZE_THREAD__)
-#define AMBREL_TEST_STACKS_FOR_TSAN 1
-#elif defined(__SANITIZE_ADDRESS__)
-#define AMBREL_TEST_STACKS_FOR_ASAN 1
+// The address sanitizer makes frames several times larger. Under it the
+// operations below still fit in 64 KiB, except the binary reader, which needs
+// about 180 KiB for the deepest trees there (about 30 KiB in an optimised
+// build, 45 KiB under the thread sanitizer): it gets 256 KiB.
+#if defined(__SANITIZE_ADDRESS__)
+#define AMBREL_TEST_UNDER_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define AMBREL_TEST_STACKS_FOR_TSAN 1
-#elif __has_feature(address_sanitizer)
-#define AMBREL_TEST_STACKS_FOR_ASAN 1
+#if __has_feature(address_sanitizer)
+#define AMBREL_TEST_UNDER_ASAN 1
 #endif
 #endif
-
-#if defined(AMBREL_TEST_STACKS_FOR_TSAN)
-constexpr size_t kStack = 256 * 1024;
-constexpr size_t kBinaryReadStack = 256 * 1024;
-#elif defined(AMBREL_TEST_STACKS_FOR_ASAN)
-constexpr size_t kStack = kSmallStack;
-constexpr size_t kBinaryReadStack = 256 * 1024;
+#if defined(AMBREL_TEST_UNDER_ASAN)
+constexpr size_t kBinaryReadStack = 4 * kSmallStack;
 #else
-constexpr size_t kStack = kSmallStack;
 constexpr size_t kBinaryReadStack = kSmallStack;
 #endif
 
@@ -266,7 +255,7 @@ struct Findings {
 
 // The deepest trees that either reader accepts: read, written, read back,
 // copied, compared, printed and destroyed on threads with a 64 KiB stack
-// (larger under the sanitizers, as said above kStack),
+// (but see kBinaryReadStack),
 // both as records and through the handles of the in-memory API.
 TYPED_TEST(NestingBoundTest, DeepestTreesNeedLittleStack) {
   using Record = typename TypeParam::Record;
@@ -274,7 +263,7 @@ TYPED_TEST(NestingBoundTest, DeepestTreesNeedLittleStack) {
     SCOPED_TRACE(NestingName(nesting));
     const std::string doc = DocumentAt<TypeParam>(kMaxDecodeDepth, nesting);
     Findings got;
-    const size_t used = StackUsedBy(kStack, [&] {
+    const size_t used = StackUsedBy(kSmallStack, [&] {
       auto tree = std::make_unique<Record>();
       got.json_err = JSONDecoder{}.Unmarshal(doc, *tree);
       auto [bytes, err] = tree->Marshal();
@@ -312,13 +301,14 @@ TYPED_TEST(NestingBoundTest, DeepestTreesNeedLittleStack) {
     }
     EXPECT_EQ(got.binary_err, Error());
     EXPECT_TRUE(got.read_back_equal);
-    ASSERT_LT(used, kStack);
+    ASSERT_LT(used, kSmallStack);
     ASSERT_LT(read_used, kBinaryReadStack);
     this->RecordProperty(
         std::string(TypeParam::kName) + " " + NestingName(nesting) + ": stack bytes used",
         std::to_string(used) + ", binary reader " + std::to_string(read_used));
     std::printf("%s, %s: %zu of %zu stack bytes used; the binary reader %zu of %zu\n",
-                TypeParam::kName, NestingName(nesting), used, kStack, read_used, kBinaryReadStack);
+                TypeParam::kName, NestingName(nesting), used, kSmallStack, read_used,
+                kBinaryReadStack);
   }
 }
 
