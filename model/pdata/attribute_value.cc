@@ -248,8 +248,9 @@ namespace internal {
 
 void CopyAnyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (&src == &dst) return;
-  if (ValueHolds(dst, &src)) {
-    // The copy replaces or refills the container that holds src.
+  if (ValueHolds(dst, &src) || ValueHolds(src, &dst)) {
+    // The copy replaces or refills the container that holds src, or would
+    // read the values that it writes: src is read whole first.
     v1::AnyValue copy;
     CopyValue(src, copy);
     CopyValue(copy, dst);

@@ -25,7 +25,9 @@
 //                        records; n > c gives dest new storage of exactly n new
 //                        records and drops all the old ones. The source is never
 //                        changed; copying a list onto itself changes nothing, and
-//                        a source inside dest's elements is read whole first.
+//                        a source inside dest's elements, or a dest inside the
+//                        source's, is read whole first (so dest ends with a copy
+//                        of the source as it was).
 //   MoveAndAppendTo(d)   onto itself: nothing. Into a list without storage: d
 //                        takes the storage whole (capacity included). Otherwise
 //                        the elements are appended. The source always ends
@@ -173,7 +175,7 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& src = this->Ref();
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
-    if (ListNesting<Rec>::Holds(dst, &src)) {
+    if (ListNesting<Rec>::Holds(dst, &src) || ListNesting<Rec>::Holds(src, &dst)) {
       CopyThroughTemporary(src, dst);
       return;
     }
@@ -235,7 +237,8 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   // Element copies recurse through nested lists (attribute values nest), so
   // the storage work is kept out of line: only a small frame per level stays
   // on the stack while the elements below are copied. dest's former records
-  // may go first: a source inside them was copied aside by CopyTo.
+  // may go first: a source inside them (or around dest) was copied aside by
+  // CopyTo.
   static void CopyInto(Vec& src, Vec& dst) {
     if (src.size() <= dst.capacity()) {
       Resize(dst, src.size());
@@ -259,7 +262,8 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     v = std::move(fresh);
   }
 
-  // A source that lies inside dest's elements is read whole first.
+  // A source that lies inside dest's elements, or holds dest in its own, is
+  // read whole first: the copy then never reads what it writes.
   [[gnu::noinline]] static void CopyThroughTemporary(Vec& src, Vec& dst) {
     Vec copy;
     CopyInto(src, copy);
