@@ -114,7 +114,8 @@ void EmitScalar(std::string& out, const std::vector<T>& list) {
 
 void WriteJSON(json::Writer& w, bool v) { w.Bool(v); }
 void WriteJSON(json::Writer& w, int64_t v) { w.Int(v); }
-void WriteJSON(json::Writer& w, double v) { w.Double(v); }
+// As ECMAScript writes a number: negative zero is 0.
+void WriteJSON(json::Writer& w, double v) { w.Double(v == 0 ? 0.0 : v); }
 void WriteJSON(json::Writer& w, const std::string& v) { w.String(v); }
 void WriteJSON(json::Writer& w, unknownValueType) { w.BeginObject().EndObject(); }
 

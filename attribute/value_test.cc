@@ -122,6 +122,8 @@ TEST(Value, EmitAndMarshalJSON) {
       {Float64Value(1.5), "1.5", R"({"Type":"FLOAT64","Value":1.5})"},
       {Float64Value(-2.5e-7), "-2.5e-07", R"({"Type":"FLOAT64","Value":-2.5e-7})"},
       {Float64Value(1e21), "1e+21", R"({"Type":"FLOAT64","Value":1e+21})"},
+      // The JSON number form has no negative zero; the text form keeps the sign.
+      {Float64Value(-0.0), "-0", R"({"Type":"FLOAT64","Value":0})"},
       {Float64Value(inf), "+Inf", nullptr},
       {Float64Value(-inf), "-Inf", nullptr},
       {Float64Value(std::nan("")), "NaN", nullptr},
@@ -133,6 +135,7 @@ TEST(Value, EmitAndMarshalJSON) {
       {IntSliceValue({1, -2}), "[1 -2]", R"({"Type":"INT64SLICE","Value":[1,-2]})"},
       {Float64SliceValue({1e6, 0.5}), "[1e+06 0.5]",
        R"({"Type":"FLOAT64SLICE","Value":[1000000,0.5]})"},
+      {Float64SliceValue({-0.0, 0.0}), "[-0 0]", R"({"Type":"FLOAT64SLICE","Value":[0,0]})"},
       {Float64SliceValue({1, std::nan("")}), "[1 NaN]", nullptr},
       {StringSliceValue({"a b", "c"}), "[a b c]", R"({"Type":"STRINGSLICE","Value":["a b","c"]})"},
       {StringSliceValue({}), "[]", R"({"Type":"STRINGSLICE","Value":[]})"},

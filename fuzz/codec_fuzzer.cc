@@ -6,8 +6,9 @@
 // keep these properties, whether it reads without error or not:
 //   - what the record holds afterwards (all of it, or the part read before
 //     the error) is a valid record: Size() is the length that Marshal()
-//     writes, and that encoding reads back without error into a record whose
-//     own encoding is the same bytes;
+//     writes, and that encoding reads back without error into a record equal
+//     to it (up to what the encoding cannot carry, canonical.h) whose own
+//     encoding is the same bytes;
 //   - a deep copy equals the record;
 //   - an input that reads without error reads without error again into the
 //     record that already holds it.
@@ -16,44 +17,30 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "fuzz/round_trip.h"
+
 namespace ambrel::fuzz {
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "codec_fuzzer: %s\n", what);
-  std::abort();
-}
-
-template <class R>
-std::vector<uint8_t> Encode(const R& r) {
-  auto [bytes, err] = r.Marshal();
-  if (err) Fail("Marshal failed");
-  if (bytes.size() != r.Size()) Fail("Marshal wrote another length than Size");
-  return std::move(bytes);
-}
+constexpr const char* kTarget = "codec_fuzzer";
 
 template <class R>
 void Check(std::span<const uint8_t> input) {
   R r;
   const Error err = r.Unmarshal(input);
-  if (err && err.message().empty()) Fail("an error without a message");
+  if (err && err.message().empty()) Fail(kTarget, "an error without a message");
 
-  const std::vector<uint8_t> bytes = Encode(r);
-  R back;
-  if (back.Unmarshal(bytes)) Fail("the encoding of what was read does not read back");
-  if (Encode(back) != bytes) Fail("the encoding is not stable through a round trip");
+  ExpectRoundTrip(kTarget, r);
 
   R copy;
   r.CopyTo(copy);
-  if (!(copy == r)) Fail("a deep copy differs from the record");
+  if (!(copy == r)) Fail(kTarget, "a deep copy differs from the record");
 
-  if (!err && r.Unmarshal(input)) Fail("an input that read once fails on a second read");
+  if (!err && r.Unmarshal(input)) Fail(kTarget, "an input that read once fails on a second read");
 }
 
 template <size_t... I>

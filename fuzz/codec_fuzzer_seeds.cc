@@ -12,6 +12,7 @@
 
 #include "fuzz/codec_fuzzer.h"
 #include "model/internal/data/protogen/testing/trees.h"
+#include "platform/protort/codec_reader.h"
 
 namespace ambrel::fuzz {
 namespace {
@@ -19,9 +20,9 @@ namespace {
 int written = 0;
 bool failed = false;
 
+// Writes `bytes` as an input of record type R.
 template <class R>
-void Write(const std::string& dir, const R& r) {
-  std::vector<uint8_t> bytes = r.Marshal().value;
+void WriteBytes(const std::string& dir, std::vector<uint8_t> bytes) {
   bytes.insert(bytes.begin(), SelectorOf<R>());
   const std::string path = dir + "/seed-" + std::to_string(written++);
   std::ofstream out(path, std::ios::binary);
@@ -34,36 +35,32 @@ void Write(const std::string& dir, const R& r) {
 }
 
 template <class R>
+void Write(const std::string& dir, const R& r) {
+  WriteBytes<R>(dir, r.Marshal().value);
+}
+
+template <class R>
 void WriteEach(const std::string& dir, const std::vector<R>& list) {
   for (const R& r : list) Write(dir, r);
 }
 
-// A value nested `levels` deep, alternating arrays and key/value lists, so
-// that the fuzzer starts near the readers' nesting bound.
-common::AnyValue Nested(int levels) {
-  common::AnyValue v;
-  v.Value = common::AnyValue_StringValue{"leaf"};
-  for (int i = 0; i < levels; ++i) {
-    common::AnyValue outer;
-    if (i % 2 == 0) {
-      auto array = std::make_unique<common::ArrayValue>();
-      array->Values.push_back(std::move(v));
-      outer.Value = common::AnyValue_ArrayValue{std::move(array)};
-    } else {
-      auto list = std::make_unique<common::KeyValueList>();
-      list->Values.emplace_back();
-      list->Values.back().Key = "k";
-      list->Values.back().Value = std::move(v);
-      outer.Value = common::AnyValue_KvlistValue{std::move(list)};
-    }
-    v = std::move(outer);
+// Values and batches whose records nest just within and just beyond the
+// readers' bound, and a list entry without its value field at the bound
+// (refused: its value would lie beyond it) and one level above it.
+void WriteNested(const std::string& dir) {
+  constexpr int kBound = protort::codec::kMaxDecodeDepth;
+  for (int depth : {kBound, kBound + 1}) {
+    Write(dir, protogen::testing::NestedArrays(depth));
+    Write(dir, protogen::testing::MetricsNestedTo(depth));
   }
-  return v;
+  const int arrays = (kBound - 2) / 2;  // the entry at the bound
+  for (int a : {arrays, arrays - 1}) {
+    WriteBytes<common::AnyValue>(dir, protogen::testing::EncodedEntryWithoutValue(a));
+  }
 }
 
 int Run(const std::string& dir) {
-  Write(dir, Nested(38));  // 96 records deep
-  Write(dir, Nested(42));  // 106 records deep: beyond the bound
+  WriteNested(dir);
   const metrics::MetricsData md = protogen::testing::SampleMetrics();
   Write(dir, md);
   Write(dir, protogen::testing::NumberPoints(4, 2));

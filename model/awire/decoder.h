@@ -11,6 +11,14 @@
 // errors::ErrUnexpectedEOF(), bad syntax with a json::SyntaxError; nesting
 // deeper than json::kMaxDepth is a syntax error too.
 //
+// How deep records nest. The binary reader's bound holds here too, counted
+// the same way (platform/protort/nesting.h): a record that would lie more than
+// codec::kMaxDecodeDepth levels below the document's record, counting the
+// embedded records that it always holds, fails with codec::ErrNestingTooDeep()
+// as the failure of the value that gives it (an object or null alike). So
+// both readers accept exactly the same trees, and every tree read here can be
+// written and read back by the binary reader.
+//
 // Record rules. A record is read from an object, or from null, which leaves it
 // at its zero value; any other value is a TypeError.
 //   1. A key that occurs twice keeps its last value. Keys are matched exactly
@@ -47,8 +55,9 @@
 //
 // Safety: the input is validated first, so the decoder never reads outside
 // it; nested records are read on an explicit stack, so the C++ stack does not
-// grow with the nesting (itself bounded by json::kMaxDepth); nothing is
-// allocated beyond what the input holds.
+// grow with the nesting (the records' by the bound above, the JSON values'
+// that are skipped by json::kMaxDepth); nothing is allocated beyond what the
+// input holds.
 #ifndef AMBREL_MODEL_AWIRE_DECODER_H_
 #define AMBREL_MODEL_AWIRE_DECODER_H_
 

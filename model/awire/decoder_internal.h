@@ -31,7 +31,9 @@
 #include "model/awire/values.h"
 #include "platform/errors/error.h"
 #include "platform/json/reader.h"
+#include "platform/protort/codec_reader.h"
 #include "platform/protort/fields.h"
+#include "platform/protort/nesting.h"
 #include "platform/protort/slice.h"
 #include "platform/protort/walk.h"
 
@@ -245,11 +247,25 @@ Next FinishMember(Context& ctx, json::Reader&, Frame& f, Error err) {
   return {};
 }
 
+// Whether a record of type T one level below the innermost object being read
+// (the root object is at depth 0) stays within the binary reader's bound, so
+// that every tree this reader returns reads back from its binary form.
+template <protort::Record T>
+bool FitsBelow(const Context& ctx) {
+  return protort::FitsAtDepth<T>(static_cast<int>(ctx.frames.size()),
+                                 protort::codec::kMaxDecodeDepth);
+}
+
 // A record value: an object is read next (and `finish` called with its
-// outcome), null leaves it at zero, anything else fails.
+// outcome), null leaves it at zero, anything else fails. A record that would
+// lie deeper than the bound fails, whatever the value.
 template <protort::Record T>
 Next BeginRecord(Context& ctx, json::Reader& r, Frame& f, T& dst, const FieldRef& at,
                  ObjectFn finish) {
+  if (!FitsBelow<T>(ctx)) {
+    r.Skip();
+    return finish(ctx, r, f, protort::codec::ErrNestingTooDeep());
+  }
   const json::Kind kind = r.Peek();
   if (kind == json::Kind::kObject) {
     f.resume = finish;
@@ -290,6 +306,12 @@ Next ContinueList(Context& ctx, json::Reader& r, Frame& f, Error child) {
         return &list.emplace_back();
       }
     }();
+    using Element = std::remove_pointer_t<decltype(element)>;
+    if (!FitsBelow<Element>(ctx)) {  // null too, which gives a record as well
+      r.Skip();
+      f.list_err = protort::codec::ErrNestingTooDeep();
+      continue;
+    }
     if (kind == json::Kind::kNull) {
       r.ReadNull();
       continue;
@@ -452,6 +474,7 @@ Next ReadObject(Context& ctx, json::Reader& r, Frame& f, Error child) {
 // A record: an object, or null for the zero record.
 template <protort::Record R>
 Error DecodeRecord(Context& ctx, json::Reader& r, R& dst, const FieldRef& at) {
+  static_assert(protort::FitsAtDepth<R>(0, protort::codec::kMaxDecodeDepth));
   const json::Kind kind = r.Peek();
   if (kind == json::Kind::kObject) return ReadNested(ctx, r, &ReadObject<R>, &dst);
   if (kind == json::Kind::kNull) {

@@ -12,6 +12,7 @@
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "model/internal/data/traceid.h"
 #include "platform/json/validate.h"
+#include "platform/protort/codec_reader.h"
 
 namespace ambrel::awire {
 
@@ -514,21 +515,39 @@ std::string NestedValues(int levels, std::string_view innermost) {
   return doc + "}]}}]}";
 }
 
+// Records nest at most as deep as the binary reader allows: the attribute
+// value inside `levels` arrays lies at depth 4 + 2 * levels.
 TEST(DecoderTest, DeepestAcceptedNesting) {
-  const int levels = (json::kMaxDepth - 7) / 3;
-  ASSERT_EQ(3 * levels + 7, json::kMaxDepth);
+  const int levels = (protort::codec::kMaxDecodeDepth - 4) / 2;
   MetricsData md;
   ASSERT_EQ(JSONDecoder{}.Unmarshal(NestedValues(levels, R"({"intValue":1})"), md), Error());
   const proto::common::v1::AnyValue* v = &md.ResourceMetrics[0]->Resource.Attributes[0].Value;
   for (int i = 0; i < levels; ++i) v = &v->GetArrayValue()->Values[0];
   EXPECT_EQ(v->GetIntValue(), 1);
 
-  // One level more is refused before anything is decoded.
-  const Error err = JSONDecoder{}.Unmarshal(NestedValues(levels, R"({"arrayValue":{}})"), md);
-  EXPECT_NE(errors::KindOf<json::SyntaxError>(err), nullptr) << err.message();
+  // One level more is refused, an empty record as much as a full one.
+  for (const char* innermost :
+       {R"({"arrayValue":{}})", R"({"arrayValue":null})", R"({"kvlistValue":{"values":[]}})"}) {
+    SCOPED_TRACE(innermost);
+    const Error err = JSONDecoder{}.Unmarshal(NestedValues(levels, innermost), md);
+    EXPECT_EQ(err, protort::codec::ErrNestingTooDeep());
+    EXPECT_EQ(err.message(), "proto: records nested more than 100 levels deep");
+  }
   // A failure at the bottom is reported through every level.
   EXPECT_EQ(JSONDecoder{}.Unmarshal(NestedValues(levels, R"({"intValue":1.5})"), md).message(),
             "cannot unmarshal number 1.5 into field v1.AnyValue.intValue of type int64");
+}
+
+// Values nested beyond the tokenizer's limit are refused before anything is
+// decoded; up to it they are read as far as the record bound.
+TEST(DecoderTest, TokenizerNestingLimit) {
+  const int levels = (json::kMaxDepth - 7) / 3;
+  ASSERT_EQ(3 * levels + 7, json::kMaxDepth);
+  MetricsData md;
+  EXPECT_EQ(JSONDecoder{}.Unmarshal(NestedValues(levels, R"({"intValue":1})"), md),
+            protort::codec::ErrNestingTooDeep());
+  const Error err = JSONDecoder{}.Unmarshal(NestedValues(levels, R"({"arrayValue":{}})"), md);
+  EXPECT_NE(errors::KindOf<json::SyntaxError>(err), nullptr) << err.message();
 }
 
 }  // namespace

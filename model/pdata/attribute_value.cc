@@ -51,8 +51,8 @@ void Install(v1::AnyValue& v, Alt member) {
 // of that kind whose container is reused when it has one, new otherwise, and
 // null when the source's is null. Returns dst's container, or null.
 template <class Alt, class Container>
-Container* PrepareContainer(const Container* src, v1::AnyValue& dst,
-                            std::unique_ptr<Container> Alt::*field) {
+[[gnu::noinline]] Container* PrepareContainer(const Container* src, v1::AnyValue& dst,
+                                              std::unique_ptr<Container> Alt::*field) {
   Alt* alt = std::get_if<Alt>(&dst.Value);
   if (alt == nullptr || !(alt->*field)) {
     Alt fresh;
@@ -65,6 +65,29 @@ Container* PrepareContainer(const Container* src, v1::AnyValue& dst,
   }
   return (alt->*field).get();
 }
+
+// A scalar member is copied as it is (bytes share their storage); no member
+// clears dst. Out of line, like the container's preparation, so that the
+// frame of the value copy stays small where maps and arrays recurse.
+[[gnu::noinline]] void CopyScalar(const v1::AnyValue& src, v1::AnyValue& dst) {
+  std::visit(
+      [&dst](const auto& member) {
+        using Alt = std::remove_cvref_t<decltype(member)>;
+        if constexpr (std::is_copy_constructible_v<Alt>) dst.Value.emplace<Alt>(member);
+      },
+      src.Value);
+}
+
+// One array element as a list element, for the copy of an array's elements
+// by the value-list rules: a plain view, lighter than AttributeValue (which
+// can own a detached value), so that deep arrays copy on little stack.
+class Element : public internal::HandleBase<Element, v1::AnyValue> {
+ public:
+  using HandleBase::HandleBase;
+  void CopyTo(Element dest) const { internal::CopyAnyValue(Ref(), dest.Ref()); }
+};
+
+using ElementList = internal::ValueSlice<v1::AnyValue, Element>;
 
 // The value copy, for a src that dst does not hold.
 void CopyValue(v1::AnyValue& src, v1::AnyValue& dst) {
@@ -79,18 +102,11 @@ void CopyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (auto* a = std::get_if<v1::AnyValue_ArrayValue>(&src.Value)) {
     v1::ArrayValue* from = a->ArrayValue.get();
     if (v1::ArrayValue* to = PrepareContainer(from, dst, &v1::AnyValue_ArrayValue::ArrayValue)) {
-      AttributeValueSlice(&from->Values).CopyTo(AttributeValueSlice(&to->Values));
+      ElementList(&from->Values).CopyTo(ElementList(&to->Values));
     }
     return;
   }
-  // A scalar member is copied as it is (bytes share their storage); no member
-  // clears dst.
-  std::visit(
-      [&dst](const auto& member) {
-        using Alt = std::remove_cvref_t<decltype(member)>;
-        if constexpr (std::is_copy_constructible_v<Alt>) dst.Value.emplace<Alt>(member);
-      },
-      src.Value);
+  CopyScalar(src, dst);
 }
 
 bool EqualValues(const v1::AnyValue& a, const v1::AnyValue& b);
@@ -232,8 +248,9 @@ namespace internal {
 
 void CopyAnyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (&src == &dst) return;
-  if (ValueHolds(dst, &src)) {
-    // The copy replaces or refills the container that holds src.
+  if (ValueHolds(dst, &src) || ValueHolds(src, &dst)) {
+    // The copy replaces or refills the container that holds src, or would
+    // read the values that it writes: src is read whole first.
     v1::AnyValue copy;
     CopyValue(src, copy);
     CopyValue(copy, dst);

@@ -8,10 +8,10 @@
 // never copied: SetBytesVal keeps the Slice it is given, BytesVal hands out
 // that storage, and copies of the value share it.
 //
-// Copying a value into a value nested inside it (a map into one of its own
-// entries, at any depth) is a precondition violation. The other way round is
-// fine: a value (or a map or list) copied into the value that holds it is read
-// whole before the destination changes.
+// A value (or a map or list) copied into a value that holds it, or into one
+// nested inside it (a map into one of its own entries, at any depth), is read
+// whole before the destination changes: the destination ends with a copy of
+// the source as it was.
 #ifndef AMBREL_MODEL_PDATA_ATTRIBUTE_VALUE_H_
 #define AMBREL_MODEL_PDATA_ATTRIBUTE_VALUE_H_
 

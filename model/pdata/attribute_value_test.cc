@@ -309,5 +309,43 @@ TEST(AttributeValueTest, CopyIntoTheValueThatHoldsTheSource) {
   EXPECT_EQ(list_owner.AsString(), "[5]");
 }
 
+// A value copied into a value nested inside it (an entry or an element of
+// the source, at any depth), with and without room in the destination's
+// containers: the destination ends with a copy of the source as it was, and
+// the copy ends.
+TEST(AttributeValueTest, CopyIntoAValueNestedInTheSource) {
+  ValueStore vs;
+  const AttributeValue map = vs.Map({{"a", vs.Int(1)}, {"m", vs.Map({{"x", vs.Int(2)}})}});
+  const std::string map_before = map.AsString();
+  map.CopyTo(map.MapVal().Get("m").first);
+  EXPECT_EQ(map.AsString(), R"({"a":1,"m":)" + map_before + "}");
+
+  const AttributeValue deep = vs.Map({{"m", vs.Map({{"n", vs.Map({{"x", vs.Int(2)}})}})}});
+  const std::string deep_before = deep.AsString();
+  deep.CopyTo(deep.MapVal().Get("m").first.MapVal().Get("n").first);
+  EXPECT_EQ(deep.AsString(), R"({"m":{"n":)" + deep_before + "}}");
+
+  // Arrays whose inner array has too little room for the copy, and enough.
+  for (const AttributeValue& inner : {vs.Array({vs.Int(2)}), vs.Array({vs.Int(2), vs.Int(3)})}) {
+    const AttributeValue array = vs.Array({vs.Int(1), inner});
+    array.CopyTo(array.SliceVal().At(1));
+    const AttributeValueSlice copy = array.SliceVal().At(1).SliceVal();
+    ASSERT_EQ(copy.Len(), 2);
+    EXPECT_EQ(copy.At(0).IntVal(), 1);
+    EXPECT_EQ(copy.At(1).SliceVal().Len(), inner.SliceVal().Len());
+
+    const AttributeValue list_owner = vs.Array({vs.Int(1), inner});
+    list_owner.SliceVal().CopyTo(list_owner.SliceVal().At(1).SliceVal());
+    const AttributeValueSlice list_copy = list_owner.SliceVal().At(1).SliceVal();
+    ASSERT_EQ(list_copy.Len(), 2);
+    EXPECT_EQ(list_copy.At(0).IntVal(), 1);
+    EXPECT_EQ(list_copy.At(1).SliceVal().Len(), inner.SliceVal().Len());
+  }
+
+  const AttributeValue entries = vs.Map({{"a", vs.Int(1)}, {"m", vs.Map({{"x", vs.Int(2)}})}});
+  entries.MapVal().CopyTo(entries.MapVal().Get("m").first.MapVal());
+  EXPECT_EQ(entries.AsString(), R"({"a":1,"m":{"a":1,"m":{"x":2}}})");
+}
+
 }  // namespace
 }  // namespace ambrel::pdata

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "model/pdata/attribute_testutil.h"
 #include "model/pdata/attribute_value.h"
 #include "model/pdata/logs.h"
 #include "model/pdata/number_data_point.h"
@@ -295,6 +297,42 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheList) {
                "took elements away");
 }
 
+// After an element was removed, the slots before the current one are moved
+// from: a function that then takes elements away would have the shift reach
+// past the list's end, so it aborts right after the call. Appending stays
+// fine, and the new elements are visited too.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheListAfterARemoval) {
+  auto grown = this->Make({1, 2, 3});
+  std::vector<int> seen;
+  grown.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);
+    seen.push_back(label);
+    if (label == 2) TypeParam::Label(grown.AppendEmpty(), 4);
+    return label == 1;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
+
+  auto emptied = this->Make({1, 2, 3});
+  auto other = this->Make({});
+  EXPECT_DEATH(emptied.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);
+    if (label == 2) emptied.MoveAndAppendTo(other);
+    return label == 1;
+  }),
+               "took elements away");
+
+  // A nested RemoveIf that takes the last element away. On a pointer list it
+  // already stops at the moved-from slot that it meets first.
+  auto shortened = this->Make({1, 2, 3, 4});
+  EXPECT_DEATH(shortened.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);
+    if (label == 3) shortened.RemoveIf([](auto n) { return TypeParam::LabelOf(n) == 4; });
+    return label == 1;
+  }),
+               "took elements away|a list slot holds no record");
+}
+
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
   auto list = this->Make({1, 2});
   EXPECT_DEATH(list.At(-1), "list index out of range");
@@ -345,6 +383,66 @@ TYPED_TEST(PtrListTest, SortIsStableAndChains) {
   this->Make({}).Sort([](auto, auto) { return true; });  // empty: nothing to do
 }
 
+// A comparator that is not a strict weak ordering gives some order, but
+// every element stays in the list exactly once and nothing outside the list
+// is touched (the address sanitizer checks the latter).
+TYPED_TEST(PtrListTest, SortWithAnyComparatorKeepsEveryElementOnce) {
+  std::vector<int> labels(300);
+  for (size_t i = 0; i < labels.size(); ++i) labels[i] = static_cast<int>(i % 97);
+  std::mt19937 rng(20240611);
+  int calls = 0;
+  struct Case {
+    const char* name;
+    std::function<bool(int, int)> less;
+    int rounds;  // random answers reach outside only now and then
+  };
+  const Case cases[] = {
+      {"random answers", [&](int, int) { return (rng() & 1) != 0; }, 40},
+      {"always true", [](int, int) { return true; }, 1},
+      {"reversed on every other call",
+       [&](int a, int b) { return (++calls % 2 == 0) ? a < b : b < a; }, 4},
+      {"greater or equal", [](int a, int b) { return a >= b; }, 1},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(c.name);
+      auto list = this->Make(labels);
+      std::unordered_multiset<typename TestFixture::Elem> before;
+      for (int64_t i = 0; i < list.Len(); ++i) before.insert(list.At(i));
+      list.Sort(
+          [&](auto a, auto b) { return c.less(TypeParam::LabelOf(a), TypeParam::LabelOf(b)); });
+      ASSERT_EQ(list.Len(), static_cast<int64_t>(labels.size()));
+      std::unordered_multiset<typename TestFixture::Elem> after;
+      for (int64_t i = 0; i < list.Len(); ++i) after.insert(list.At(i));
+      EXPECT_EQ(after, before);
+      std::vector<int> got = this->Labels(list);
+      std::vector<int> want = labels;
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want);
+    }
+  }
+
+  // A proper ordering over the same elements: sorted, and stable.
+  auto list = this->Make(labels);
+  std::vector<typename TestFixture::Elem> original;
+  for (int64_t i = 0; i < list.Len(); ++i) original.push_back(list.At(i));
+  list.Sort([](auto a, auto b) { return TypeParam::LabelOf(a) < TypeParam::LabelOf(b); });
+  std::vector<typename TestFixture::Elem> want = original;
+  std::stable_sort(want.begin(), want.end(),
+                   [](auto a, auto b) { return TypeParam::LabelOf(a) < TypeParam::LabelOf(b); });
+  for (int64_t i = 0; i < list.Len(); ++i) EXPECT_EQ(list.At(i), want[static_cast<size_t>(i)]);
+}
+
+TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAborts) {
+  auto list = this->Make({3, 1, 2});
+  EXPECT_DEATH(list.Sort([&](auto a, auto b) {
+    if (list.Len() == 3) list.AppendEmpty();
+    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+  }),
+               "Sort's function changed the list");
+}
+
 // The other families of the trace and log trees: the same template, so only
 // their zero records and element copies.
 template <class Traits>
@@ -382,6 +480,29 @@ TEST(ValueListTest, GrowthReplacesTheSlots) {
   ASSERT_EQ(field.capacity(), 1u);
   list.AppendEmpty();
   EXPECT_NE(old, list.At(0));
+}
+
+// An array's elements moved into a list that one of them holds would end up
+// owning themselves: the move aborts before anything moves, whether that
+// list has storage of its own or not, and at any depth. The other way round
+// (an inner list into a list that holds it) is an ordinary move.
+TEST(ValueListTest, MoveIntoAListInsideOneOfTheMovedElementsAborts) {
+  testing::ValueStore vs;
+  const AttributeValue direct = vs.Array({vs.Int(1), vs.Array({})});
+  EXPECT_DEATH(direct.SliceVal().MoveAndAppendTo(direct.SliceVal().At(1).SliceVal()),
+               "inside one of the moved elements");
+  const AttributeValue deep =
+      vs.Array({vs.Int(1), vs.Map({{"m", vs.Array({vs.Int(2), vs.Array({vs.Int(3)})})}})});
+  const AttributeValueSlice inner =
+      deep.SliceVal().At(1).MapVal().Get("m").first.SliceVal().At(1).SliceVal();
+  EXPECT_DEATH(deep.SliceVal().MoveAndAppendTo(inner), "inside one of the moved elements");
+  EXPECT_EQ(deep.SliceVal().Len(), 2);
+
+  const AttributeValue outer = vs.Array({vs.Array({vs.Int(5)}), vs.Int(6)});
+  outer.SliceVal().At(0).SliceVal().MoveAndAppendTo(outer.SliceVal());
+  ASSERT_EQ(outer.SliceVal().Len(), 3);
+  EXPECT_EQ(outer.SliceVal().At(0).SliceVal().Len(), 0);
+  EXPECT_EQ(outer.SliceVal().At(2).IntVal(), 5);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // level; nothing is rolled back, so the record keeps what was read before it,
 // including a list element read only in part. Lengths are checked against
 // the remaining input before anything is made, and records nested deeper than
-// kMaxDecodeDepth below the one being read fail with ErrNestingTooDeep().
+// kMaxDecodeDepth below the one being read, counting the embedded records
+// that every record holds (nesting.h), fail with ErrNestingTooDeep().
 #ifndef AMBREL_PLATFORM_PROTORT_CODEC_READER_H_
 #define AMBREL_PLATFORM_PROTORT_CODEC_READER_H_
 
@@ -32,6 +33,7 @@
 #include "platform/errors/error.h"
 #include "platform/protort/codec.h"
 #include "platform/protort/fields.h"
+#include "platform/protort/nesting.h"
 #include "platform/protort/registry.h"
 #include "platform/protort/slice.h"
 #include "platform/protort/walk.h"
@@ -328,7 +330,7 @@ Error SkipUnknown(Input& in, size_t start) {
 
 template <Record R>
 Error Decode(R& r, const uint8_t* data, size_t len, int depth) {
-  if (depth > kMaxDecodeDepth) return ErrNestingTooDeep();
+  if (!FitsAtDepth<R>(depth, kMaxDecodeDepth)) return ErrNestingTooDeep();
   internal::Input in{data, len, 0, depth};
   while (in.i < in.len) {
     const size_t start = in.i;

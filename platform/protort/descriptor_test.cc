@@ -55,6 +55,20 @@ TEST(DescriptorTest, MatchesTheTablesWhenBuiltByAnIndependentReader) {
   EXPECT_TRUE(file->FindMessageTypeByName("Old")->options().deprecated());
 }
 
+// The option schema's descriptor against protoc's compilation of the option
+// schema written by hand (testing/testdata/).
+TEST(DescriptorTest, OptionSchemaMatchesItsHandWrittenSource) {
+  oracle::Pool ours;
+  const auto* file = ours.Add(options::File());
+  ASSERT_NE(file, nullptr);
+  oracle::Pool reference;
+  ASSERT_TRUE(reference.AddSet(AMBREL_OPTIONS_SCHEMA_SET));
+  const auto* source = reference.Find(options::kPath);
+  ASSERT_NE(source, nullptr);
+  oracle::ExpectSameSchema(*file, *source);
+  EXPECT_EQ(source->FindExtensionByName("non_nullable")->number(), options::kNonNullable);
+}
+
 TEST(DescriptorTest, BuiltOncePerFile) {
   EXPECT_EQ(test::File().compressed_descriptor().data(),
             test::File().compressed_descriptor().data());

@@ -25,19 +25,27 @@
 //                        records; n > c gives dest new storage of exactly n new
 //                        records and drops all the old ones. The source is never
 //                        changed; copying a list onto itself changes nothing, and
-//                        a source inside dest's elements is read whole first.
+//                        a source inside dest's elements, or a dest inside the
+//                        source's, is read whole first (so dest ends with a copy
+//                        of the source as it was).
 //   MoveAndAppendTo(d)   onto itself: nothing. Into a list without storage: d
 //                        takes the storage whole (capacity included). Otherwise
 //                        the elements are appended. The source always ends
-//                        without storage.
+//                        without storage. A d that lies inside one of the
+//                        moved elements (attribute values nest) would own
+//                        itself: that aborts before anything moves.
 //   RemoveIf(f)          calls f once per element in index order, each before
 //                        any later element is shifted; keeps the order of the
 //                        rest and the capacity. f may append to the list (the
-//                        new elements are visited too) but not take elements
-//                        away from it.
-//   Sort(less)           stable; reorders references, never moves records;
-//                        returns the list handle. Precondition: less is a
-//                        strict weak ordering and leaves the list alone.
+//                        new elements are visited too); an f that takes
+//                        elements away aborts, checked right after each call
+//                        and before anything is shifted.
+//   Sort(less)           stable for a strict weak ordering; reorders
+//                        references, never moves records; returns the list
+//                        handle. Any other less leaves the elements in some
+//                        order, each exactly once, and nothing outside the
+//                        list is read or written. A less that changes the
+//                        list's length aborts.
 //
 // At with an index outside [0, Len) aborts, as does any operation on a handle
 // without a list or a pointer-list slot without a record.
@@ -98,6 +106,47 @@ struct ListNesting {
   }
 };
 
+// Sorts `items` stably by before(a, b) ("a goes before b"): insertion sort of
+// short runs, then bottom-up merges through a buffer. Every comparison is
+// between two items inside the range and every step moves whole items, so
+// for any `before` (also one that is not a strict weak ordering, or answers
+// at random) the items end as a permutation of what they were.
+template <class T, class Before>
+void StableSort(std::vector<T>& items, Before&& before) {
+  static_assert(std::is_trivially_copyable_v<T>, "sorts references, not records");
+  constexpr size_t kRun = 16;
+  const size_t n = items.size();
+  for (size_t lo = 0; lo < n; lo += kRun) {
+    const size_t hi = std::min(lo + kRun, n);
+    for (size_t i = lo + 1; i < hi; ++i) {
+      const T x = items[i];
+      size_t j = i;
+      for (; j > lo && before(x, items[j - 1]); --j) items[j] = items[j - 1];
+      items[j] = x;
+    }
+  }
+  if (n <= kRun) return;
+  std::vector<T> buffer(n);
+  std::vector<T>* from = &items;
+  std::vector<T>* to = &buffer;
+  for (size_t width = kRun; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n);
+      const size_t hi = std::min(lo + 2 * width, n);
+      size_t a = lo;
+      size_t b = mid;
+      size_t k = lo;
+      // An item of the right run goes first only when it is strictly before.
+      while (a < mid && b < hi)
+        (*to)[k++] = before((*from)[b], (*from)[a]) ? (*from)[b++] : (*from)[a++];
+      while (a < mid) (*to)[k++] = (*from)[a++];
+      while (b < hi) (*to)[k++] = (*from)[b++];
+    }
+    std::swap(from, to);
+  }
+  if (from != &items) items.swap(buffer);
+}
+
 // The operations both templates share; Self is the list handle type.
 template <class Self, class Slots, class Elem>
 class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
@@ -126,10 +175,8 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& src = this->Ref();
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
-    if (ListNesting<Rec>::Holds(dst, &src)) {
-      Vec copy;
-      CopyInto(src, copy);
-      CopyInto(copy, dst);
+    if (ListNesting<Rec>::Holds(dst, &src) || ListNesting<Rec>::Holds(src, &dst)) {
+      CopyThroughTemporary(src, dst);
       return;
     }
     CopyInto(src, dst);
@@ -156,6 +203,8 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& src = this->Ref();
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
+    AMBREL_CHECK(!ListNesting<Rec>::Holds(src, &dst),
+                 "pdata: MoveAndAppendTo into a list inside one of the moved elements");
     if (dst.capacity() == 0) {
       dst = std::move(src);
     } else {
@@ -172,28 +221,53 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& v = this->Ref();
     size_t kept = 0;
     for (size_t i = 0; i < v.size(); ++i) {  // the length is read afresh each step
-      if (std::invoke(f, Elem(Slots::Get(v[i])))) continue;
+      const size_t len = v.size();
+      const bool remove = std::invoke(f, Elem(Slots::Get(v[i])));
+      // Slots kept..i-1 are already moved from: a shorter list would have
+      // the shift below reach past its end.
+      AMBREL_CHECK(v.size() >= len, "pdata: RemoveIf's function took elements away from the list");
+      if (remove) continue;
       if (kept != i) v[kept] = std::move(v[i]);
       ++kept;
     }
-    AMBREL_CHECK(kept <= v.size(), "pdata: RemoveIf's function took elements away from the list");
     v.erase(v.begin() + static_cast<std::ptrdiff_t>(kept), v.end());
   }
 
  private:
+  // Element copies recurse through nested lists (attribute values nest), so
+  // the storage work is kept out of line: only a small frame per level stays
+  // on the stack while the elements below are copied. dest's former records
+  // may go first: a source inside them (or around dest) was copied aside by
+  // CopyTo.
   static void CopyInto(Vec& src, Vec& dst) {
-    const size_t n = src.size();
-    if (n <= dst.capacity()) {
-      const size_t old = dst.size();
-      dst.resize(n);  // within capacity: the storage stays
-      for (size_t i = old; i < n; ++i) Slots::Fill(dst[i]);
-      CopyElements(src, dst);
+    if (src.size() <= dst.capacity()) {
+      Resize(dst, src.size());
     } else {
-      Vec fresh(n);  // exactly n slots
-      for (Slot& s : fresh) Slots::Fill(s);
-      CopyElements(src, fresh);
-      dst = std::move(fresh);
+      Renew(dst, src.size());
     }
+    CopyElements(src, dst);
+  }
+
+  // Within capacity, so the storage stays; new slots get zero records.
+  [[gnu::noinline]] static void Resize(Vec& v, size_t n) {
+    const size_t old = v.size();
+    v.resize(n);
+    for (size_t i = old; i < n; ++i) Slots::Fill(v[i]);
+  }
+
+  // New storage of exactly n slots, each with a zero record.
+  [[gnu::noinline]] static void Renew(Vec& v, size_t n) {
+    Vec fresh(n);
+    for (Slot& s : fresh) Slots::Fill(s);
+    v = std::move(fresh);
+  }
+
+  // A source that lies inside dest's elements, or holds dest in its own, is
+  // read whole first: the copy then never reads what it writes.
+  [[gnu::noinline]] static void CopyThroughTemporary(Vec& src, Vec& dst) {
+    Vec copy;
+    CopyInto(src, copy);
+    CopyInto(copy, dst);
   }
 
   static void CopyElements(Vec& src, Vec& dst) {
@@ -210,17 +284,29 @@ class PtrSlice : public ListBase<PtrSlice<Rec, Elem>, PointerSlots<Rec>, Elem> {
   using ListBase<PtrSlice, PointerSlots<Rec>, Elem>::ListBase;
 
   // Stable sort by less(a, b) ("a goes before b"); returns this handle.
-  // Precondition, not checked: less is a strict weak ordering that gives the
-  // same answer for the same pair throughout, and does not change the list.
+  // The references are sorted aside and put back at the end, so less always
+  // sees the list as it was; it must not change the list (a change of its
+  // length aborts).
   template <class Less>
   requires std::predicate<Less&, Elem, Elem> PtrSlice Sort(Less&& less)
   const {
     auto& v = this->Ref();
-    std::stable_sort(v.begin(), v.end(),
-                     [&less](const std::unique_ptr<Rec>& a, const std::unique_ptr<Rec>& b) {
-                       return std::invoke(less, Elem(PointerSlots<Rec>::Get(a)),
-                                          Elem(PointerSlots<Rec>::Get(b)));
-                     });
+    const size_t n = v.size();
+    if (n < 2) return *this;
+    std::vector<Rec*> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = PointerSlots<Rec>::Get(v[i]);
+    const std::vector<Rec*> before = order;
+    StableSort(order, [&](Rec* a, Rec* b) {
+      const bool r = std::invoke(less, Elem(a), Elem(b));
+      AMBREL_CHECK(v.size() == n, "pdata: Sort's function changed the list");
+      return r;
+    });
+    for (size_t i = 0; i < n; ++i) {
+      AMBREL_CHECK(v[i].get() == before[i], "pdata: Sort's function changed the list");
+    }
+    // A permutation of the same records: ownership moves without a gap.
+    for (auto& slot : v) (void)slot.release();
+    for (size_t i = 0; i < n; ++i) v[i].reset(order[i]);
     return *this;
   }
 };

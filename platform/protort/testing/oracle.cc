@@ -4,7 +4,10 @@
 #include <google/protobuf/unknown_field_set.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/protort/descriptor.h"
@@ -119,6 +122,76 @@ void ExpectJsonNamesWritten(const gp::DescriptorProto& message) {
   for (const gp::DescriptorProto& nested : message.nested_type()) ExpectJsonNamesWritten(nested);
 }
 
+void ExpectSameOptions(const gp::Message& ours, const gp::Message& reference,
+                       std::initializer_list<int> bools, std::initializer_list<int> strings) {
+  for (int n : bools) EXPECT_EQ(BoolOption(ours, n), BoolOption(reference, n)) << "option " << n;
+  for (int n : strings) {
+    EXPECT_EQ(StringOption(ours, n), StringOption(reference, n)) << "option " << n;
+  }
+}
+
+std::string TypeName(const gp::FieldDescriptor& f) {
+  if (f.message_type() != nullptr) return f.message_type()->full_name();
+  if (f.enum_type() != nullptr) return f.enum_type()->full_name();
+  return "";
+}
+
+void ExpectSameField(const gp::FieldDescriptor& ours, const gp::FieldDescriptor& reference) {
+  SCOPED_TRACE(reference.full_name());
+  EXPECT_EQ(ours.name(), reference.name());
+  EXPECT_EQ(ours.number(), reference.number());
+  EXPECT_EQ(ours.label(), reference.label());
+  EXPECT_EQ(ours.type(), reference.type());
+  EXPECT_EQ(TypeName(ours), TypeName(reference));
+  EXPECT_EQ(ours.json_name(), reference.json_name());
+  EXPECT_EQ(ours.is_packed(), reference.is_packed());
+  const gp::OneofDescriptor* a = ours.real_containing_oneof();
+  const gp::OneofDescriptor* b = reference.real_containing_oneof();
+  EXPECT_EQ(a ? a->name() : "", b ? b->name() : "");
+  if (ours.is_extension() || reference.is_extension()) {
+    EXPECT_EQ(ours.containing_type()->full_name(), reference.containing_type()->full_name());
+  }
+  ExpectSameOptions(ours.options(), reference.options(), {options::kNonNullable},
+                    {options::kIdentifierType});
+}
+
+void ExpectSameEnum(const gp::EnumDescriptor& ours, const gp::EnumDescriptor& reference) {
+  SCOPED_TRACE(reference.full_name());
+  EXPECT_EQ(ours.full_name(), reference.full_name());
+  ASSERT_EQ(ours.value_count(), reference.value_count());
+  for (int i = 0; i < reference.value_count(); ++i) {
+    EXPECT_EQ(ours.value(i)->name(), reference.value(i)->name());
+    EXPECT_EQ(ours.value(i)->number(), reference.value(i)->number());
+  }
+}
+
+void ExpectSameRecord(const gp::Descriptor& ours, const gp::Descriptor& reference) {
+  SCOPED_TRACE(reference.full_name());
+  EXPECT_EQ(ours.full_name(), reference.full_name());
+  EXPECT_EQ(ours.options().deprecated(), reference.options().deprecated());
+  ASSERT_EQ(ours.field_count(), reference.field_count());
+  for (int i = 0; i < reference.field_count(); ++i) {
+    ExpectSameField(*ours.field(i), *reference.field(i));
+  }
+  ASSERT_EQ(ours.real_oneof_decl_count(), reference.real_oneof_decl_count());
+  for (int i = 0; i < reference.real_oneof_decl_count(); ++i) {
+    EXPECT_EQ(ours.oneof_decl(i)->name(), reference.oneof_decl(i)->name());
+  }
+  ASSERT_EQ(ours.reserved_range_count(), reference.reserved_range_count());
+  for (int i = 0; i < reference.reserved_range_count(); ++i) {
+    EXPECT_EQ(ours.reserved_range(i)->start, reference.reserved_range(i)->start);
+    EXPECT_EQ(ours.reserved_range(i)->end, reference.reserved_range(i)->end);
+  }
+  ASSERT_EQ(ours.nested_type_count(), reference.nested_type_count());
+  for (int i = 0; i < reference.nested_type_count(); ++i) {
+    ExpectSameRecord(*ours.nested_type(i), *reference.nested_type(i));
+  }
+  ASSERT_EQ(ours.enum_type_count(), reference.enum_type_count());
+  for (int i = 0; i < reference.enum_type_count(); ++i) {
+    ExpectSameEnum(*ours.enum_type(i), *reference.enum_type(i));
+  }
+}
+
 }  // namespace
 
 Pool::Pool() {
@@ -137,6 +210,56 @@ const gp::FileDescriptor* Pool::Add(const FileInfo& file) {
   const gp::FileDescriptor* built = pool_.BuildFile(proto);
   EXPECT_NE(built, nullptr) << file.path;
   return built;
+}
+
+bool Pool::AddSet(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  gp::FileDescriptorSet set;
+  if (!in || !set.ParseFromIstream(&in)) {
+    ADD_FAILURE() << "cannot read the descriptor set " << path;
+    return false;
+  }
+  for (const gp::FileDescriptorProto& file : set.file()) {
+    if (pool_.FindFileByName(file.name()) != nullptr) continue;
+    if (pool_.BuildFile(file) == nullptr) {
+      ADD_FAILURE() << "cannot build " << file.name() << " of " << path;
+      return false;
+    }
+  }
+  return true;
+}
+
+const gp::FileDescriptor* Pool::Find(std::string_view path) const {
+  const gp::FileDescriptor* file = pool_.FindFileByName(std::string(path));
+  EXPECT_NE(file, nullptr) << path;
+  return file;
+}
+
+void ExpectSameSchema(const gp::FileDescriptor& ours, const gp::FileDescriptor& reference) {
+  SCOPED_TRACE(reference.name());
+  EXPECT_EQ(ours.name(), reference.name());
+  EXPECT_EQ(ours.package(), reference.package());
+  EXPECT_EQ(ours.syntax(), reference.syntax());
+  ASSERT_EQ(ours.dependency_count(), reference.dependency_count());
+  for (int i = 0; i < reference.dependency_count(); ++i) {
+    EXPECT_EQ(ours.dependency(i)->name(), reference.dependency(i)->name());
+  }
+  ASSERT_EQ(ours.message_type_count(), reference.message_type_count());
+  for (int i = 0; i < reference.message_type_count(); ++i) {
+    ExpectSameRecord(*ours.message_type(i), *reference.message_type(i));
+  }
+  ASSERT_EQ(ours.enum_type_count(), reference.enum_type_count());
+  for (int i = 0; i < reference.enum_type_count(); ++i) {
+    ExpectSameEnum(*ours.enum_type(i), *reference.enum_type(i));
+  }
+  ASSERT_EQ(ours.extension_count(), reference.extension_count());
+  for (int i = 0; i < reference.extension_count(); ++i) {
+    ExpectSameField(*ours.extension(i), *reference.extension(i));
+  }
+  ExpectSameOptions(ours.options(), reference.options(),
+                    {options::kOwnWriter, options::kOwnReader, options::kOwnSize,
+                     options::kNoUnknownFields, options::kNoSizeCache, options::kNoUnkeyedGuard},
+                    {options::kCppNamespace});
 }
 
 void ExpectMatches(const gp::FileDescriptor& built, const FileInfo& file) {

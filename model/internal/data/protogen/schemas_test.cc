@@ -101,6 +101,29 @@ TEST(SchemasTest, LookUpsByFullName) {
             proto::resource::v1::Resource().Descriptor().bytes.data());
 }
 
+// Our descriptors against protoc's compilation of the schema sources written
+// by hand from the schema description (testdata/): a wrong field number,
+// type, label, packing, JSON name, type name or field option in the tables
+// fails here, as does a record, field or value that is missing or extra.
+TEST(SchemasTest, DescriptorsMatchTheHandWrittenSchemaSources) {
+  const protort::FileInfo* files[] = {&protort::options::File(),
+                                      &proto::common::v1::File(),
+                                      &proto::resource::v1::File(),
+                                      &metrics::File(),
+                                      &trace::File(),
+                                      &logs::File()};
+  protort::oracle::Pool ours;
+  for (const protort::FileInfo* f : files) ASSERT_NE(ours.Add(*f), nullptr) << f->path;
+  protort::oracle::Pool reference;
+  ASSERT_TRUE(reference.AddSet(AMBREL_SCHEMA_SET));
+  for (const protort::FileInfo* f : files) {
+    const gp::FileDescriptor* a = ours.Find(f->path);
+    const gp::FileDescriptor* b = reference.Find(f->path);
+    ASSERT_TRUE(a != nullptr && b != nullptr) << f->path;
+    protort::oracle::ExpectSameSchema(*a, *b);
+  }
+}
+
 // An independent pool that already holds the files every schema imports.
 class DescriptorPoolTest : public ::testing::Test {
  protected:

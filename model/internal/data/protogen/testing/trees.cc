@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/protort/wire.h"
+
 namespace ambrel::protogen::testing {
 
 namespace {
@@ -312,6 +314,50 @@ metrics::MetricsData NumberPoints(int points, int attributes) {
     gauge->DataPoints.push_back(std::move(p));
   }
   return md;
+}
+
+common::AnyValue NestedArrays(int levels) {
+  common::AnyValue v;
+  if (levels % 2 == 1) {
+    v.Value = common::AnyValue_ArrayValue{std::make_unique<common::ArrayValue>()};
+    --levels;
+  } else {
+    v.Value = common::AnyValue_StringValue{"leaf"};
+  }
+  for (; levels >= 2; levels -= 2) {
+    auto array = std::make_unique<common::ArrayValue>();
+    array->Values.push_back(std::move(v));
+    common::AnyValue outer;
+    outer.Value = common::AnyValue_ArrayValue{std::move(array)};
+    v = std::move(outer);
+  }
+  return v;
+}
+
+metrics::MetricsData MetricsNestedTo(int depth) {
+  metrics::MetricsData md;
+  auto& rm = *md.ResourceMetrics.emplace_back(std::make_unique<metrics::ResourceMetrics>());
+  common::KeyValue& kv = rm.Resource.Attributes.emplace_back();
+  kv.Key = "k";
+  kv.Value = NestedArrays(depth - 4);
+  return md;
+}
+
+std::vector<uint8_t> EncodedEntryWithoutValue(int arrays) {
+  const auto field = [](uint8_t key, const std::vector<uint8_t>& value) {
+    uint8_t len[10];
+    uint8_t* start = protort::wire::PutVarint(len + 10, value.size());
+    std::vector<uint8_t> out;
+    out.reserve(1 + static_cast<size_t>(len + 10 - start) + value.size());
+    out.push_back(key);
+    for (const uint8_t* p = start; p != len + 10; ++p) out.push_back(*p);
+    for (uint8_t b : value) out.push_back(b);
+    return out;
+  };
+  // kvlist_value { values { key: "k" } }
+  std::vector<uint8_t> v = field(0x32, field(0x0a, {0x0a, 0x01, 'k'}));
+  for (int i = 0; i < arrays; ++i) v = field(0x2a, field(0x0a, v));  // array_value { values {} }
+  return v;
 }
 
 }  // namespace ambrel::protogen::testing
