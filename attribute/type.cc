@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "internal/enumname.h"
+#include "platform/text/enumname.h"
 
 namespace ambrel::attribute {
 
@@ -11,7 +11,7 @@ std::string String(Type t) {
   static constexpr std::array<std::string_view, 9> kNames = {
       "INVALID",   "BOOL",       "INT64",        "FLOAT64",    "STRING",
       "BOOLSLICE", "INT64SLICE", "FLOAT64SLICE", "STRINGSLICE"};
-  return internal::EnumName(kNames, static_cast<int64_t>(t), "Type");
+  return text::EnumNameOrNumber(kNames, static_cast<int64_t>(t), "Type");
 }
 
 }  // namespace ambrel::attribute

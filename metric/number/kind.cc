@@ -4,14 +4,14 @@
 #include <limits>
 #include <string_view>
 
-#include "internal/enumname.h"
 #include "metric/number/number.h"
+#include "platform/text/enumname.h"
 
 namespace ambrel::number {
 
 std::string String(Kind k) {
   static constexpr std::array<std::string_view, 2> kNames = {"Int64Kind", "Float64Kind"};
-  return internal::EnumName(kNames, static_cast<int8_t>(k), "Kind");
+  return text::EnumNameOrNumber(kNames, static_cast<int8_t>(k), "Kind");
 }
 
 Number Zero(Kind) noexcept { return Number(); }

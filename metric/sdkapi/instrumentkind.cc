@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "internal/enumname.h"
+#include "platform/text/enumname.h"
 
 namespace ambrel::sdkapi {
 
@@ -12,7 +12,7 @@ std::string String(InstrumentKind k) {
       "HistogramInstrumentKind",       "GaugeObserverInstrumentKind",
       "CounterInstrumentKind",         "UpDownCounterInstrumentKind",
       "CounterObserverInstrumentKind", "UpDownCounterObserverInstrumentKind"};
-  return internal::EnumName(kNames, static_cast<int8_t>(k), "InstrumentKind");
+  return text::EnumNameOrNumber(kNames, static_cast<int8_t>(k), "InstrumentKind");
 }
 
 }  // namespace ambrel::sdkapi

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/pdata/attribute_map.h"
-#include "model/pdata/internal/names.h"
 #include "platform/text/base64.h"
+#include "platform/text/enumname.h"
 #include "platform/text/floats.h"
 #include "platform/text/numbers.h"
 
@@ -165,7 +165,7 @@ bool EqualValues(const v1::AnyValue& a, const v1::AnyValue& b) {
 std::string String(AttributeValueType t) {
   static constexpr std::string_view kNames[] = {"EMPTY", "STRING", "INT",   "DOUBLE",
                                                 "BOOL",  "MAP",    "ARRAY", "BYTES"};
-  return internal::NameOf(kNames, t);
+  return std::string(text::EnumName(kNames, t).value_or(""));
 }
 
 std::ostream& operator<<(std::ostream& os, AttributeValueType t) { return os << String(t); }

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
-#include "model/pdata/internal/names.h"
+#include "platform/text/enumname.h"
 
 namespace ambrel::pdata {
 
 std::string String(MetricValueType t) {
   static constexpr std::string_view kNames[] = {"None", "Int", "Double"};
-  return internal::NameOf(kNames, t);
+  return std::string(text::EnumName(kNames, t).value_or(""));
 }
 
 std::ostream& operator<<(std::ostream& os, MetricValueType t) { return os << String(t); }

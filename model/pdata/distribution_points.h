@@ -18,7 +18,7 @@
 #include "model/pdata/exemplar.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/internal/lists.h"
-#include "model/pdata/internal/points.h"
+#include "model/pdata/points.h"
 #include "platform/protort/slice.h"
 
 namespace ambrel::pdata {

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
+#include "model/pdata/accessors.h"
 #include "model/pdata/attribute_map.h"
 #include "model/pdata/data_point_values.h"
-#include "model/pdata/internal/accessors.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/internal/lists.h"
-#include "model/pdata/internal/points.h"
+#include "model/pdata/points.h"
 #include "model/pdata/timestamp.h"
 
 namespace ambrel::pdata {

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "model/internal/data/protogen/logs/v1/logs.pb.h"
+#include "model/pdata/accessors.h"
 #include "model/pdata/attribute_value.h"
-#include "model/pdata/internal/accessors.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/timestamp.h"

@@ -13,7 +13,7 @@
 
 #include "model/internal/data/protogen/logs/v1/logs.pb.h"
 #include "model/internal/logs_wrapper.h"
-#include "model/pdata/internal/groups.h"
+#include "model/pdata/groups.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/log_record.h"
 

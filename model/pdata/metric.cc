@@ -6,8 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "model/pdata/internal/names.h"
 #include "platform/errors/check.h"
+#include "platform/text/enumname.h"
 
 namespace ambrel::pdata {
 
@@ -74,7 +74,7 @@ typename K::Member NewMember() {
 std::string String(MetricDataType t) {
   static constexpr std::string_view kNames[] = {
       "None", "Gauge", "Sum", "Histogram", "ExponentialHistogram", "Summary"};
-  return internal::NameOf(kNames, t);
+  return std::string(text::EnumName(kNames, t).value_or(""));
 }
 
 std::ostream& operator<<(std::ostream& os, MetricDataType t) { return os << String(t); }

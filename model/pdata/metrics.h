@@ -13,7 +13,7 @@
 
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 #include "model/internal/metrics_wrapper.h"
-#include "model/pdata/internal/groups.h"
+#include "model/pdata/groups.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/metric.h"
 

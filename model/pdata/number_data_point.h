@@ -13,7 +13,7 @@
 #include "model/pdata/data_point_values.h"
 #include "model/pdata/exemplar.h"
 #include "model/pdata/internal/lists.h"
-#include "model/pdata/internal/points.h"
+#include "model/pdata/points.h"
 
 namespace ambrel::pdata {
 

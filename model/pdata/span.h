@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
-#include "model/pdata/internal/accessors.h"
+#include "model/pdata/accessors.h"
 #include "model/pdata/internal/handle.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/spanid.h"

@@ -13,7 +13,7 @@
 
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
 #include "model/internal/traces_wrapper.h"
-#include "model/pdata/internal/groups.h"
+#include "model/pdata/groups.h"
 #include "model/pdata/internal/lists.h"
 #include "model/pdata/span.h"
 

@@ -1,7 +1,7 @@
 // Accessor groups that several handles share, as bases of the handle Self
 // over a record with the named fields.
-#ifndef AMBREL_MODEL_PDATA_INTERNAL_ACCESSORS_H_
-#define AMBREL_MODEL_PDATA_INTERNAL_ACCESSORS_H_
+#ifndef AMBREL_MODEL_PDATA_ACCESSORS_H_
+#define AMBREL_MODEL_PDATA_ACCESSORS_H_
 
 #include <cstdint>
 
@@ -56,4 +56,4 @@ class CountedAttributes {
 
 }  // namespace ambrel::pdata::internal
 
-#endif  // AMBREL_MODEL_PDATA_INTERNAL_ACCESSORS_H_
+#endif  // AMBREL_MODEL_PDATA_ACCESSORS_H_

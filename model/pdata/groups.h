@@ -19,8 +19,8 @@
 //
 // A batch root derives from BatchRoot in the same way and names its resource
 // list accessor, calling Resources() in it.
-#ifndef AMBREL_MODEL_PDATA_INTERNAL_GROUPS_H_
-#define AMBREL_MODEL_PDATA_INTERNAL_GROUPS_H_
+#ifndef AMBREL_MODEL_PDATA_GROUPS_H_
+#define AMBREL_MODEL_PDATA_GROUPS_H_
 
 #include <cstdint>
 #include <memory>
@@ -144,4 +144,4 @@ class BatchRoot : public RootBase<Self, Rec> {
 
 }  // namespace ambrel::pdata::internal
 
-#endif  // AMBREL_MODEL_PDATA_INTERNAL_GROUPS_H_
+#endif  // AMBREL_MODEL_PDATA_GROUPS_H_

@@ -2,8 +2,8 @@
 // kind of point has (attributes, start time, time, flags; count and sum for
 // the distribution kinds), the first steps of their copies, and the number
 // one-of of number points and exemplars.
-#ifndef AMBREL_MODEL_PDATA_INTERNAL_POINTS_H_
-#define AMBREL_MODEL_PDATA_INTERNAL_POINTS_H_
+#ifndef AMBREL_MODEL_PDATA_POINTS_H_
+#define AMBREL_MODEL_PDATA_POINTS_H_
 
 #include <cstdint>
 #include <variant>
@@ -109,4 +109,4 @@ class NumberValue {
 
 }  // namespace ambrel::pdata::internal
 
-#endif  // AMBREL_MODEL_PDATA_INTERNAL_POINTS_H_
+#endif  // AMBREL_MODEL_PDATA_POINTS_H_
