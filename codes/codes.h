@@ -33,7 +33,7 @@ Result<std::string> MarshalJSON(const Code* c);
 // fails with "invalid code: <data, quoted>"; invalid JSON fails with the JSON
 // reader's error, and a null `c` with "nil receiver passed to UnmarshalJSON".
 // On failure `*c` is left unchanged.
-[[nodiscard]] ::ambrel::Error UnmarshalJSON(Code* c, std::string_view data);
+::ambrel::Error UnmarshalJSON(Code* c, std::string_view data);
 
 }  // namespace ambrel::codes
 

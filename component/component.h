@@ -26,9 +26,9 @@ inline constexpr Kind KindExtension{4};
 class Receiver {
  public:
   virtual ~Receiver() = default;
-  [[nodiscard]] virtual Error Shutdown(const Context& ctx) = 0;
+  virtual Error Shutdown(const Context& ctx) = 0;
   // `host` is the hosting process; it may be null where no host exists.
-  [[nodiscard]] virtual Error Start(const Context& ctx, Host* host) = 0;
+  virtual Error Start(const Context& ctx, Host* host) = 0;
 };
 
 // Components of every role share the two operations of `Receiver`.

@@ -25,7 +25,7 @@ class Metrics {
  public:
   virtual ~Metrics() = default;
   virtual consumer::Capabilities Capabilities() const = 0;
-  [[nodiscard]] virtual Error ConsumeMetrics(const Context& ctx, pdata::Metrics md) = 0;
+  virtual Error ConsumeMetrics(const Context& ctx, pdata::Metrics md) = 0;
 };
 
 // Takes batches of spans.
@@ -33,7 +33,7 @@ class Traces {
  public:
   virtual ~Traces() = default;
   virtual consumer::Capabilities Capabilities() const = 0;
-  [[nodiscard]] virtual Error ConsumeTraces(const Context& ctx, pdata::Traces td) = 0;
+  virtual Error ConsumeTraces(const Context& ctx, pdata::Traces td) = 0;
 };
 
 // Takes batches of log records.
@@ -41,7 +41,7 @@ class Logs {
  public:
   virtual ~Logs() = default;
   virtual consumer::Capabilities Capabilities() const = 0;
-  [[nodiscard]] virtual Error ConsumeLogs(const Context& ctx, pdata::Logs ld) = 0;
+  virtual Error ConsumeLogs(const Context& ctx, pdata::Logs ld) = 0;
 };
 
 }  // namespace ambrel::consumer

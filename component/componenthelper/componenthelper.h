@@ -15,8 +15,8 @@ using StartFunc = std::function<Error(const Context& ctx, component::Host* host)
 using ShutdownFunc = std::function<Error(const Context& ctx)>;
 
 // Calls `fn` and returns its error unchanged; no error for an empty `fn`.
-[[nodiscard]] Error Start(const StartFunc& fn, const Context& ctx, component::Host* host);
-[[nodiscard]] Error Shutdown(const ShutdownFunc& fn, const Context& ctx);
+Error Start(const StartFunc& fn, const Context& ctx, component::Host* host);
+Error Shutdown(const ShutdownFunc& fn, const Context& ctx);
 
 }  // namespace ambrel::componenthelper
 

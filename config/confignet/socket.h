@@ -48,9 +48,9 @@ class Conn {
   Result<std::size_t> Read(std::span<char> buf);
   // Writes all of `data`. A peer that has gone away gives an error, never a
   // signal that ends the process.
-  [[nodiscard]] Error Write(std::string_view data);
+  Error Write(std::string_view data);
   // Closes the socket. The handle is empty afterwards, also on error.
-  [[nodiscard]] Error Close();
+  Error Close();
 
  private:
   int fd_ = -1;
@@ -80,7 +80,7 @@ class Listener {
 
   // Stops listening. A Unix-domain listener also removes its socket file,
   // but only while the path still names the socket this listener created.
-  [[nodiscard]] Error Close();
+  Error Close();
 
  private:
   friend struct NetAddr;

@@ -32,10 +32,10 @@ class TLSConn {
   // empty). A connection cut without the peer's closing message is an error.
   Result<std::size_t> Read(std::span<char> buf);
   // Writes all of `data`.
-  [[nodiscard]] Error Write(std::string_view data);
+  Error Write(std::string_view data);
   // Sends the closing message and closes the socket; the connection is empty
   // afterwards, also on error.
-  [[nodiscard]] Error Close();
+  Error Close();
 
  private:
   friend class TLSConfig;

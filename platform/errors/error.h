@@ -31,7 +31,10 @@ namespace errors {
 class Node;
 }  // namespace errors
 
-class Error {
+// [[nodiscard]]: a function that returns an Error (or a Result) cannot have its
+// outcome dropped silently; a caller that means to ignore one says so with a
+// cast to void.
+class [[nodiscard]] Error {
  public:
   Error() noexcept = default;
   explicit Error(std::shared_ptr<const errors::Node> node) noexcept : node_(std::move(node)) {}
@@ -57,7 +60,7 @@ class Error {
 //
 //   auto [rows, err] = client.Query(ctx);
 template <class T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   Error err;
 

@@ -28,7 +28,7 @@ class client {
   virtual ~client() = default;
 
   // Releases the connection. The client is not used afterwards.
-  [[nodiscard]] virtual Error Close() = 0;
+  virtual Error Close() = 0;
 
   // Sessions per database (field "count"), for the databases in `databases`;
   // an empty list means every database.
@@ -69,7 +69,7 @@ class postgreSQLClientFactory {
 // a NUL byte is refused before anything is sent.
 class postgreSQLClient final : public client {
  public:
-  [[nodiscard]] Error Close() override;
+  Error Close() override;
 
   Result<std::vector<MetricStat>> getBackends(const Context& ctx,
                                               const std::vector<std::string>& databases) override;

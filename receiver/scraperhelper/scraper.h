@@ -32,8 +32,8 @@ class Scraper {
   virtual ~Scraper() = default;
   virtual const config::ComponentID& ID() const = 0;
   virtual Result<pdata::Metrics> Scrape(const Context& ctx) = 0;
-  [[nodiscard]] virtual Error Shutdown(const Context& ctx) = 0;
-  [[nodiscard]] virtual Error Start(const Context& ctx, component::Host* host) = 0;
+  virtual Error Shutdown(const Context& ctx) = 0;
+  virtual Error Start(const Context& ctx, component::Host* host) = 0;
 };
 
 // The scraper that `NewScraper` makes: its start and shutdown are the plain

@@ -75,7 +75,7 @@ class BytesID {
 
   // Sets the identifier from its binary form: no bytes clear it, N bytes set
   // it; any other length gives SizeError() and leaves it unchanged.
-  [[nodiscard]] Error Unmarshal(std::span<const uint8_t> data) {
+  Error Unmarshal(std::span<const uint8_t> data) {
     if (data.empty()) {
       id_ = {};
     } else if (data.size() == N) {
@@ -93,7 +93,7 @@ class BytesID {
   }
 
   // Clears the identifier, then decodes the JSON form (see unmarshalJSON).
-  [[nodiscard]] Error UnmarshalJSON(std::string_view data) {
+  Error UnmarshalJSON(std::string_view data) {
     id_ = {};
     return unmarshalJSON(id_, data);
   }

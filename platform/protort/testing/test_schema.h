@@ -54,7 +54,7 @@ struct TestID {
   std::array<uint8_t, 4> Bytes() const { return id; }
   bool IsEmpty() const { return id == std::array<uint8_t, 4>{}; }
   // No bytes clear it, 4 bytes set it; any other length fails, leaving it as it was.
-  [[nodiscard]] Error Unmarshal(std::span<const uint8_t> data) {
+  Error Unmarshal(std::span<const uint8_t> data) {
     if (data.size() == 4) {
       std::copy(data.begin(), data.end(), id.begin());
     } else if (data.empty()) {
