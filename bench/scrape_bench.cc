@@ -67,7 +67,7 @@ postgreSQLConfig SettingsFor(const std::string& database) {
 }
 
 sql::DB Connect(const std::string& database) {
-  auto [conninfo, err] = connectionString(SettingsFor(database));
+  auto [conninfo, err] = ConnectionString(SettingsFor(database));
   if (err) Fail("connection string", err);
   auto [db, open_err] = sql::DB::Open(conninfo);
   if (open_err) Fail("open", open_err);

@@ -70,7 +70,7 @@ Result<std::vector<MetricStat>> RunStatsQuery(postgreSQLClient& c, const Context
 }  // namespace
 
 Result<std::shared_ptr<postgreSQLClient>> newPostgreSQLClient(const postgreSQLConfig& cfg) {
-  auto [conninfo, err] = connectionString(cfg);
+  auto [conninfo, err] = ConnectionString(cfg);
   if (err) return err;
   auto [db, open_err] = sql::DB::Open(conninfo);
   if (open_err) return open_err;

@@ -101,7 +101,7 @@ class postgreSQLClient final : public client {
 };
 
 // A client for `cfg`, made without connecting. Fails when the endpoint is not
-// host:port or a setting holds a NUL byte (see `connectionString`); errors
+// host:port or a setting holds a NUL byte (see `ConnectionString`); errors
 // never hold the password.
 Result<std::shared_ptr<postgreSQLClient>> newPostgreSQLClient(const postgreSQLConfig& cfg);
 

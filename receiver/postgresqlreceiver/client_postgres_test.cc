@@ -91,7 +91,7 @@ class ClientTest : public ::testing::Test {
 
   // A session of its own on `database`, connected when this returns.
   sql::DB session(const std::string& database) {
-    auto [conninfo, err] = connectionString(settings(database));
+    auto [conninfo, err] = ConnectionString(settings(database));
     EXPECT_FALSE(err) << err.message();
     auto [db, openErr] = sql::DB::Open(conninfo);
     EXPECT_FALSE(openErr) << openErr.message();

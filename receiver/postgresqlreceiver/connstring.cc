@@ -68,7 +68,7 @@ std::string sslConnectionString(const configtls::TLSClientSetting& tls) {
   return out;
 }
 
-Result<std::string> connectionString(const postgreSQLConfig& cfg) {
+Result<std::string> ConnectionString(const postgreSQLConfig& cfg) {
   if (Error err = CheckNoNul(cfg)) return err;
   auto [host_port, err] = text::SplitHostPort(cfg.address.Endpoint);
   if (err) return err;

@@ -43,7 +43,7 @@ std::string sslConnectionString(const configtls::TLSClientSetting& tls);
 // transport the host is the directory "/" + host. Fails on an endpoint that
 // does not split and on a setting that holds a NUL byte. Errors never hold the
 // password; the result does, so it must never be logged or shown.
-Result<std::string> connectionString(const postgreSQLConfig& cfg);
+Result<std::string> ConnectionString(const postgreSQLConfig& cfg);
 
 }  // namespace ambrel::postgresqlreceiver
 

@@ -182,7 +182,7 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
     SCOPED_TRACE(c.desc);
     postgreSQLConfig cfg = baseConfig();
     c.modify(cfg);
-    auto [text, err] = connectionString(cfg);
+    auto [text, err] = ConnectionString(cfg);
     ASSERT_FALSE(err) << err.message();
     EXPECT_EQ(text, c.text);
     // Keywords that are not in the string keep libpq's defaults, which may
@@ -242,7 +242,7 @@ TEST(ConnStringTest, RefusesBadEndpointsAndNulBytesWithoutTheSecret) {
     postgreSQLConfig cfg = baseConfig();
     cfg.password = "pa'ss\\word";
     c.modify(cfg);
-    auto [text, err] = connectionString(cfg);
+    auto [text, err] = ConnectionString(cfg);
     EXPECT_EQ(err.message(), c.message);
     EXPECT_EQ(text, "");
     auto [client, clientErr] = newPostgreSQLClient(cfg);

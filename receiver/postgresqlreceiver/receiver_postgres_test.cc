@@ -222,7 +222,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
           .address = {.Endpoint = server_->host + ":" + server_->port, .Transport = "tcp"},
           .tls = {}};
       settings.tls.Insecure = true;
-      auto [conninfo, err] = connectionString(settings);
+      auto [conninfo, err] = ConnectionString(settings);
       EXPECT_FALSE(err) << err.message();
       auto [db, openErr] = sql::DB::Open(conninfo);
       EXPECT_FALSE(openErr) << openErr.message();
