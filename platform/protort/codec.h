@@ -1,15 +1,11 @@
-// What the binary writer and reader share: compile-time access to a record's
-// field table, field keys, and the mapping between the C++ value of a scalar
-// field and its wire form.
+// What the binary writer and reader share: field keys, the mapping between
+// the C++ value of a varint-coded field and its varint, and the error values
+// of a record's schema package.
 #ifndef AMBREL_PLATFORM_PROTORT_CODEC_H_
 #define AMBREL_PLATFORM_PROTORT_CODEC_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 #include "platform/protort/fields.h"
 #include "platform/protort/registry.h"
@@ -17,29 +13,6 @@
 #include "platform/protort/wire.h"
 
 namespace ambrel::protort::codec {
-
-// Entry I of R's field table, and member J of a one-of entry, as constants.
-template <class R, size_t I>
-inline constexpr const auto& kDef = std::get<I>(kFields<R>);
-template <class R, size_t I, size_t J>
-inline constexpr const auto& kMember = std::get<J>(kDef<R, I>.members);
-
-template <class R, size_t I>
-using DefType = std::remove_cvref_t<decltype(kDef<R, I>)>;
-
-// The FieldInfo of entry I (of member J of one-of entry I) as a type, for
-// templates that take one field.
-template <class R, size_t I>
-struct FieldAt {
-  static constexpr const FieldInfo& info = kDef<R, I>.info;
-};
-template <class R, size_t I, size_t J>
-struct MemberAt {
-  static constexpr const FieldInfo& info = kMember<R, I, J>.info;
-};
-
-template <class R, size_t I>
-inline constexpr size_t kMemberCount = std::tuple_size_v<decltype(DefType<R, I>::members)>;
 
 // The key of a field: its number and wire type.
 constexpr uint64_t Key(int32_t number, WireType wt) {
@@ -79,20 +52,6 @@ constexpr T FromVarint(uint64_t u) {
   } else {
     return static_cast<T>(u);  // int64, uint64, uint32
   }
-}
-
-// The bits of a fixed-width value (doubles and floats: their IEEE 754 pattern).
-template <class T>
-constexpr auto FixedBits(T v) {
-  if constexpr (sizeof(T) == 8) {
-    return std::bit_cast<uint64_t>(v);
-  } else {
-    return std::bit_cast<uint32_t>(v);
-  }
-}
-template <class T, class U>
-constexpr T FromFixedBits(U bits) {
-  return std::bit_cast<T>(bits);
 }
 
 // The error values of records whose file names none of its own.

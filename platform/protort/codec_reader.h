@@ -18,6 +18,7 @@
 #ifndef AMBREL_PLATFORM_PROTORT_CODEC_READER_H_
 #define AMBREL_PLATFORM_PROTORT_CODEC_READER_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -126,14 +127,14 @@ Status ReadNumber(Input& in, T& out) {
     if constexpr (n == 8) {
       const uint64_t bits = wire::LoadFixed64(in.data + in.i);
       if constexpr (std::is_floating_point_v<T>) {
-        out = FromFixedBits<T>(bits);
+        out = std::bit_cast<T>(bits);
       } else {
         out = static_cast<T>(bits);
       }
     } else {
       const uint32_t bits = wire::LoadFixed32(in.data + in.i);
       if constexpr (std::is_floating_point_v<T>) {
-        out = FromFixedBits<T>(bits);
+        out = std::bit_cast<T>(bits);
       } else {
         out = static_cast<T>(bits);
       }
@@ -221,11 +222,11 @@ Error ReadPackedRun(Input& in, Slice<T>& list) {
   return ToError<R>(st);
 }
 
-// Reads one occurrence of plain table entry I of R (its wire type `wt`).
+// Reads one occurrence of plain table entry `e` of R (its wire type `wt`).
 template <Record R, size_t I>
-Error ReadField(R& r, Input& in, uint64_t wt) {
-  constexpr const FieldInfo& info = kDef<R, I>.info;
-  auto& v = r.*kDef<R, I>.member;
+Error ReadField(R& r, Input& in, uint64_t wt, EntryAt<R, I> e) {
+  constexpr const FieldInfo& info = e.def.info;
+  auto& v = r.*e.def.member;
   using T = std::remove_cvref_t<decltype(v)>;
   if constexpr (info.holding == Holding::kScalarList) {
     constexpr WireType element = WireTypeOf(info.type);
@@ -264,14 +265,14 @@ Error ReadField(R& r, Input& in, uint64_t wt) {
   }
 }
 
-// Reads one occurrence of member J of one-of entry I of R: a new member
-// replaces the set one once its value has been read.
+// Reads one occurrence of one-of member `member` of R: a new member replaces
+// the set one once its value has been read.
 template <Record R, size_t I, size_t J>
-Error ReadMember(R& r, Input& in, uint64_t wt) {
-  constexpr const auto& m = kMember<R, I, J>;
+Error ReadField(R& r, Input& in, uint64_t wt, MemberAt<R, I, J> member) {
+  constexpr const auto& m = member.def;
   using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
   using T = typename std::remove_cvref_t<decltype(m)>::ValueType;
-  auto& variant = r.*kDef<R, I>.member;
+  auto& variant = r.*member.oneof.member;
   if (wt != static_cast<uint64_t>(m.info.wire_type())) return ErrWrongWireType(m.info.name, wt);
   T value{};
   if constexpr (m.info.wire_type() != WireType::kBytes) {
@@ -291,28 +292,6 @@ Error ReadMember(R& r, Input& in, uint64_t wt) {
   }
   variant.template emplace<Alt>().*m.member = std::move(value);
   return Error();
-}
-
-// Reads the field with this number if R defines it; false when it does not.
-template <Record R>
-bool ReadKnown(R& r, Input& in, int32_t number, uint64_t wt, Error& err) {
-  return [&]<size_t... I>(std::index_sequence<I...>) {
-    return ([&]<size_t K>(std::integral_constant<size_t, K>) {
-      if constexpr (kIsOneof<DefType<R, K>>) {
-        return [&]<size_t... J>(std::index_sequence<J...>) {
-          return ((number == kMember<R, K, J>.info.number
-                       ? (err = ReadMember<R, K, J>(r, in, wt), true)
-                       : false) ||
-                  ...);
-        }
-        (std::make_index_sequence<kMemberCount<R, K>>{});
-      } else {
-        return number == kDef<R, K>.info.number ? (err = ReadField<R, K>(r, in, wt), true) : false;
-      }
-    }(std::integral_constant<size_t, I>{}) ||
-            ...);
-  }
-  (std::make_index_sequence<kFieldCount<R>>{});
 }
 
 // Skips the unknown field that starts at `start`.
@@ -345,7 +324,9 @@ Error Decode(R& r, const uint8_t* data, size_t len, int depth) {
     if (wt == 4) return ErrEndGroup(R::ProtoInfo().name());
     if (number <= 0) return ErrIllegalTag(R::ProtoInfo().name(), number, wt);
     Error err;
-    if (!internal::ReadKnown(r, in, number, wt, err)) err = internal::SkipUnknown<R>(in, start);
+    const bool known = DispatchFieldNumber<R>(
+        number, [&](auto field) { err = internal::ReadField(r, in, wt, field); });
+    if (!known) err = internal::SkipUnknown<R>(in, start);
     if (err) return err;
   }
   return Error();

@@ -25,8 +25,6 @@
 #include <span>
 #include <string>
 #include <type_traits>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/errors/check.h"
@@ -85,9 +83,9 @@ template <Type K, class T>
 inline uint8_t* PutNumber(uint8_t* p, T v) {
   constexpr WireType wt = WireTypeOf(K);
   if constexpr (wt == WireType::kFixed64) {
-    return wire::PutFixed64(p, static_cast<uint64_t>(FixedBits(v)));
+    return wire::PutFixed64(p, static_cast<uint64_t>(Bits(v)));
   } else if constexpr (wt == WireType::kFixed32) {
-    return wire::PutFixed32(p, static_cast<uint32_t>(FixedBits(v)));
+    return wire::PutFixed32(p, static_cast<uint32_t>(Bits(v)));
   } else {
     return wire::PutVarint(p, VarintOf<K>(v));
   }
@@ -103,25 +101,28 @@ constexpr bool NumberIsSet(T v) {
   }
 }
 
-// One value of the schema type of `info`, as a one-of member writes it: always.
+// One value of field `f` (an EntryAt or MemberAt constant), as a one-of member
+// writes it: always.
 template <class F, class T>
-size_t ValueSize(const T& v) {
-  constexpr uint64_t key = Key(F::info.number, WireTypeOf(F::info.type));
+size_t ValueSize(F /*f*/, const T& v) {
+  constexpr const FieldInfo& info = F::def.info;
+  constexpr uint64_t key = Key(info.number, WireTypeOf(info.type));
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Slice<uint8_t>>) {
     return Delimited<key>(v.size());
   } else {
-    return wire::SizeVarint(key) + NumberSize<F::info.type>(v);
+    return wire::SizeVarint(key) + NumberSize<info.type>(v);
   }
 }
 template <class F, class T>
-uint8_t* PutValue(uint8_t* p, const T& v) {
-  constexpr uint64_t key = Key(F::info.number, WireTypeOf(F::info.type));
+uint8_t* PutValue(F /*f*/, uint8_t* p, const T& v) {
+  constexpr const FieldInfo& info = F::def.info;
+  constexpr uint64_t key = Key(info.number, WireTypeOf(info.type));
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Slice<uint8_t>>) {
     const uint8_t* end = p;
     p = wire::PutBytes(p, v.data(), v.size());
     return PutDelimited<key>(p, end);
   } else {
-    return PutKey<key>(PutNumber<F::info.type>(p, v));
+    return PutKey<key>(PutNumber<info.type>(p, v));
   }
 }
 
@@ -167,62 +168,37 @@ uint8_t* PutNested(uint8_t* p, const T& v) {
 
 // A one-of member value as written: a record member refers to a record or
 // writes nothing; any other set member is written whatever its value.
-template <class F, class T>
-size_t MemberSize(const T& v) {
+template <class M, class T>
+size_t MemberSize(M m, const T& v) {
   if constexpr (IsUniquePtr<T>::value) {
-    constexpr uint64_t key = Key(F::info.number, WireType::kBytes);
+    constexpr uint64_t key = Key(M::def.info.number, WireType::kBytes);
     return v ? Delimited<key>(SizeOf(*v)) : 0;
   } else {
-    return ValueSize<F>(v);
+    return ValueSize(m, v);
   }
 }
-template <class F, class T>
-uint8_t* PutMember(uint8_t* p, const T& v) {
+template <class M, class T>
+uint8_t* PutMember(M m, uint8_t* p, const T& v) {
   if constexpr (IsUniquePtr<T>::value) {
-    constexpr uint64_t key = Key(F::info.number, WireType::kBytes);
+    constexpr uint64_t key = Key(M::def.info.number, WireType::kBytes);
     return v ? PutNested<key>(p, v) : p;
   } else {
-    return PutValue<F>(p, v);
+    return PutValue(m, p, v);
   }
 }
 
+// Size of table entry `e` of r.
 template <class R, size_t I>
-size_t OneofSize(const R& r) {
-  const auto& variant = r.*kDef<R, I>.member;
-  size_t n = 0;
-  [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)((variant.index() == J + 1 ? (n = MemberSize<MemberAt<R, I, J>>(std::get<J + 1>(variant).*
-                                                                          kMember<R, I, J>.member),
-                                        true)
-                                     : false) ||
-           ...);
-  }
-  (std::make_index_sequence<kMemberCount<R, I>>{});
-  return n;
-}
-template <class R, size_t I>
-uint8_t* PutOneof(const R& r, uint8_t* p) {
-  const auto& variant = r.*kDef<R, I>.member;
-  [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)((variant.index() == J + 1 ? (p = PutMember<MemberAt<R, I, J>>(
-                                            p, std::get<J + 1>(variant).*kMember<R, I, J>.member),
-                                        true)
-                                     : false) ||
-           ...);
-  }
-  (std::make_index_sequence<kMemberCount<R, I>>{});
-  return p;
-}
-
-// Size of table entry I of r.
-template <class R, size_t I>
-size_t FieldSize(const R& r) {
-  if constexpr (kIsOneof<DefType<R, I>>) {
-    return OneofSize<R, I>(r);
+size_t FieldSize(const R& r, EntryAt<R, I> e) {
+  constexpr const auto& def = e.def;
+  const auto& v = r.*def.member;
+  if constexpr (kIsOneof<decltype(def)>) {
+    size_t n = 0;
+    VisitSetMember(e, v, [&](auto m, const auto& value) { n = MemberSize(m, value); });
+    return n;
   } else {
-    constexpr const FieldInfo& info = kDef<R, I>.info;
+    constexpr const FieldInfo& info = def.info;
     constexpr uint64_t key = Key(info.number, info.wire_type());
-    const auto& v = r.*kDef<R, I>.member;
     using T = std::remove_cvref_t<decltype(v)>;
     if constexpr (info.holding == Holding::kEmbedded) {
       return Delimited<key>(SizeOf(v));
@@ -231,7 +207,7 @@ size_t FieldSize(const R& r) {
     } else if constexpr (info.holding == Holding::kPointerList ||
                          info.holding == Holding::kValueList) {
       size_t n = 0;
-      for (const auto& e : v) n += Delimited<key>(NestedSize(e));
+      for (const auto& element : v) n += Delimited<key>(NestedSize(element));
       return n;
     } else if constexpr (info.holding == Holding::kScalarList) {
       return v.empty() ? 0 : Delimited<key>(PackedBytes<info.type>(v));
@@ -243,15 +219,17 @@ size_t FieldSize(const R& r) {
   }
 }
 
-// Writes table entry I of r just before p.
+// Writes table entry `e` of r just before p.
 template <class R, size_t I>
-uint8_t* PutField(const R& r, uint8_t* p) {
-  if constexpr (kIsOneof<DefType<R, I>>) {
-    return PutOneof<R, I>(r, p);
+uint8_t* PutField(const R& r, uint8_t* p, EntryAt<R, I> e) {
+  constexpr const auto& def = e.def;
+  const auto& v = r.*def.member;
+  if constexpr (kIsOneof<decltype(def)>) {
+    VisitSetMember(e, v, [&](auto m, const auto& value) { p = PutMember(m, p, value); });
+    return p;
   } else {
-    constexpr const FieldInfo& info = kDef<R, I>.info;
+    constexpr const FieldInfo& info = def.info;
     constexpr uint64_t key = Key(info.number, info.wire_type());
-    const auto& v = r.*kDef<R, I>.member;
     using T = std::remove_cvref_t<decltype(v)>;
     if constexpr (info.holding == Holding::kEmbedded) {
       return PutNested<key>(p, v);
@@ -271,9 +249,9 @@ uint8_t* PutField(const R& r, uint8_t* p) {
       const uint8_t* end = p;
       return PutDelimited<key>(PutPacked<info.type>(p, v), end);
     } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Slice<uint8_t>>) {
-      return v.empty() ? p : PutValue<FieldAt<R, I>>(p, v);
+      return v.empty() ? p : PutValue(e, p, v);
     } else {
-      return NumberIsSet(v) ? PutValue<FieldAt<R, I>>(p, v) : p;
+      return NumberIsSet(v) ? PutValue(e, p, v) : p;
     }
   }
 }
@@ -282,20 +260,15 @@ uint8_t* PutField(const R& r, uint8_t* p) {
 
 template <Record R>
 size_t SizeOf(const R& r) {
-  return [&]<size_t... I>(std::index_sequence<I...>) {
-    return (internal::FieldSize<R, I>(r) + ... + size_t{0});
-  }
-  (std::make_index_sequence<kFieldCount<R>>{});
+  size_t n = 0;
+  ForEachEntry<R>([&](auto e) { n += internal::FieldSize(r, e); });
+  return n;
 }
 
 template <Record R>
 uint8_t* Fill(const R& r, uint8_t* end) {
   uint8_t* p = end;
-  [&]<size_t... K>(std::index_sequence<K...>) {
-    constexpr size_t n = sizeof...(K);
-    ((p = internal::PutField<R, kNumberOrder<R>[n - 1 - K]>(r, p)), ...);
-  }
-  (std::make_index_sequence<kFieldCount<R>>{});
+  ForEachEntry<R, WalkOrder::kDescendingNumber>([&](auto e) { p = internal::PutField(r, p, e); });
   return p;
 }
 

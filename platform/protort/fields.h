@@ -18,13 +18,18 @@
 // An entry is a FieldDef (one schema field held in one data member) or a
 // OneofDef (the std::variant of a one-of, with a MemberDef per member). Every
 // entry carries its FieldInfo, so the type-erased view (kFieldInfos<R>) is
-// derived from the same table. Generic code walks the tuple with fold
-// expressions (ForEachField, ForEachMember, ForEachFieldByNumber), so each
-// record gets specialised code with constant member offsets.
+// derived from the same table.
+//
+// Generic code walks a table in one way: ForEachEntry hands each entry to its
+// callback as a constant (EntryAt), ForEachMember each member of a one-of
+// (MemberAt), VisitSetMember the member that a one-of holds, and
+// DispatchFieldNumber the field with a given number (for readers). Each
+// record so gets code of its own, with constant member offsets.
 #ifndef AMBREL_PLATFORM_PROTORT_FIELDS_H_
 #define AMBREL_PLATFORM_PROTORT_FIELDS_H_
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -312,16 +317,145 @@ inline constexpr auto kFields = R::ProtoFields();
 template <class R>
 inline constexpr size_t kFieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(kFields<R>)>>;
 
-// Calls f(def) for every entry of R's table, in declaration order.
-template <class R, class F>
-constexpr void ForEachField(F&& f) {
-  std::apply([&](const auto&... defs) { (f(defs), ...); }, kFields<R>);
+namespace internal {
+
+// How many type-erased fields a table entry of type D stands for.
+template <class D>
+constexpr size_t InfoCount() {
+  if constexpr (kIsOneof<D>) {
+    return std::tuple_size_v<decltype(D::members)>;
+  } else {
+    return 1;
+  }
 }
 
-// Calls f(member_def) for every member of a one-of, in schema order.
-template <class O, class F>
-constexpr void ForEachMember(const O& oneof, F&& f) {
-  std::apply([&](const auto&... members) { (f(members), ...); }, oneof.members);
+// The position in kFieldInfos<R> of the first field of entry I.
+template <class R, size_t I>
+constexpr size_t FirstInfo() {
+  return []<size_t... K>(std::index_sequence<K...>) {
+    return (InfoCount<std::remove_cvref_t<
+                std::tuple_element_t<K, std::remove_cvref_t<decltype(kFields<R>)>>>>() +
+            ... + size_t{0});
+  }
+  (std::make_index_sequence<I>{});
+}
+
+}  // namespace internal
+
+// Entry I of R's table as a constant: the walkers below hand these to their
+// callbacks by value, so that the entry is usable in constant expressions
+// there (`if constexpr`, template arguments, constant member offsets).
+//   def         the FieldDef or OneofDef
+//   kIndex      its position in the table
+//   kInfoIndex  the position of its field (a one-of's: its first member's) in
+//               kFieldInfos<R>
+template <class R, size_t I>
+struct EntryAt {
+  using RecordType = R;
+  static constexpr size_t kIndex = I;
+  static constexpr size_t kInfoIndex = internal::FirstInfo<R, I>();
+  static constexpr const auto& def = std::get<I>(kFields<R>);
+};
+
+// Member J of the one-of at entry I of R as a constant:
+//   def         the MemberDef
+//   oneof       the OneofDef
+//   kIndex      the member's position among the one-of's members (the variant
+//               holds it as alternative kIndex + 1)
+//   kInfoIndex  the position of its field in kFieldInfos<R>
+template <class R, size_t I, size_t J>
+struct MemberAt {
+  using RecordType = R;
+  static constexpr size_t kIndex = J;
+  static constexpr size_t kInfoIndex = EntryAt<R, I>::kInfoIndex + J;
+  static constexpr const auto& oneof = EntryAt<R, I>::def;
+  static constexpr const auto& def = std::get<J>(oneof.members);
+};
+
+// The orders of a walk: the declaration order of the table, or descending
+// field number with a one-of at its highest member's number (the order in
+// which the binary writer fills its buffer from the end).
+enum class WalkOrder { kDeclaration, kDescendingNumber };
+
+namespace internal {
+
+// Calls f(args...); true when f returns nothing, else what f returns.
+template <class F, class... A>
+constexpr bool CallOn(F& f, A&&... args) {
+  if constexpr (std::is_void_v<std::invoke_result_t<F&, A...>>) {
+    f(std::forward<A>(args)...);
+    return true;
+  } else {
+    return static_cast<bool>(f(std::forward<A>(args)...));
+  }
+}
+
+// The table position of the K-th entry of a walk in kOrder.
+template <class R, WalkOrder kOrder, size_t K>
+constexpr size_t WalkPosition();
+
+}  // namespace internal
+
+// Calls f(EntryAt<R, I>{}) for every entry I of R's table, in `kOrder`. f
+// returns nothing, or a flag: false ends the walk there. Returns false when f
+// ended it, else true. Each call is compiled for its entry, so a walk is as
+// fast as code written out field by field.
+//
+//   ForEachEntry<R>([&](auto e) {
+//     if constexpr (kIsOneof<decltype(e.def)>) { ... } else { ... r.*e.def.member ... }
+//   });
+template <class R, WalkOrder kOrder = WalkOrder::kDeclaration, class F>
+constexpr bool ForEachEntry(F&& f) {
+  return [&]<size_t... K>(std::index_sequence<K...>) {
+    return (internal::CallOn(f, EntryAt<R, internal::WalkPosition<R, kOrder, K>()>{}) && ...);
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
+}
+
+// Calls f(MemberAt<R, I, J>{}) for every member J of the one-of entry `e`,
+// in schema order; f and the result as for ForEachEntry.
+template <class R, size_t I, class F>
+constexpr bool ForEachMember(EntryAt<R, I> /*e*/, F&& f) {
+  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::def.members)>;
+  return [&]<size_t... J>(std::index_sequence<J...>) {
+    return (internal::CallOn(f, MemberAt<R, I, J>{}) && ...);
+  }
+  (std::make_index_sequence<n>{});
+}
+
+// Calls f(m, value) for the member of one-of entry `e` that `variant` (the
+// one-of's data member, const or not) holds: m is its MemberAt constant and
+// `value` refers to its value. Returns false, calling nothing, when the
+// one-of holds no member.
+template <class R, size_t I, class V, class F>
+constexpr bool VisitSetMember(EntryAt<R, I> e, V& variant, F&& f) {
+  return !ForEachMember(e, [&](auto m) {
+    if (variant.index() != m.kIndex + 1) return true;
+    f(m, std::get<m.kIndex + 1>(variant).*m.def.member);
+    return false;
+  });
+}
+
+// Calls f(field) for R's field with this number: `field` is the EntryAt
+// constant of a plain field or the MemberAt constant of a one-of member.
+// Returns false, calling nothing, when R has no field with the number. The
+// search compiles to a chain of comparisons of `number` with constants, which
+// the optimiser may turn into a jump table.
+template <class R, class F>
+constexpr bool DispatchFieldNumber(int32_t number, F&& f) {
+  return !ForEachEntry<R>([&](auto e) {
+    if constexpr (kIsOneof<decltype(e.def)>) {
+      return ForEachMember(e, [&](auto m) {
+        if (number != m.def.info.number) return true;
+        f(m);
+        return false;
+      });
+    } else {
+      if (number != e.def.info.number) return true;
+      f(e);
+      return false;
+    }
+  });
 }
 
 // The member value that `variant` holds for member `m`, or null when it holds
@@ -337,42 +471,39 @@ constexpr typename M::ValueType* MemberValue(V& variant, const M& m) {
   return alt ? &(alt->*m.member) : nullptr;
 }
 
-namespace internal {
-
-template <class D>
-constexpr int32_t HighestNumber(const D& def) {
-  if constexpr (kIsOneof<D>) {
-    int32_t n = 0;
-    ForEachMember(def, [&](const auto& m) { n = m.info.number > n ? m.info.number : n; });
-    return n;
+// The bits of a fixed-width number: the unsigned integer of its width with
+// the same object representation (a double's or float's IEEE 754 pattern).
+template <class T>
+constexpr auto Bits(T v) {
+  if constexpr (sizeof(T) == 8) {
+    return std::bit_cast<uint64_t>(v);
   } else {
-    return def.info.number;
+    static_assert(sizeof(T) == 4);
+    return std::bit_cast<uint32_t>(v);
   }
 }
 
-template <class D>
-constexpr size_t InfoCount() {
-  if constexpr (kIsOneof<D>) {
-    return std::tuple_size_v<decltype(D::members)>;
+namespace internal {
+
+template <class R, size_t I>
+constexpr int32_t HighestNumber(EntryAt<R, I> e) {
+  if constexpr (kIsOneof<decltype(e.def)>) {
+    int32_t n = 0;
+    ForEachMember(e, [&](auto m) { n = m.def.info.number > n ? m.def.info.number : n; });
+    return n;
   } else {
-    return 1;
+    return e.def.info.number;
   }
 }
 
 template <class R>
 constexpr auto MakeFieldInfos() {
-  constexpr size_t n = []<size_t... I>(std::index_sequence<I...>) {
-    return (InfoCount<std::tuple_element_t<I, std::remove_cvref_t<decltype(kFields<R>)>>>() + ... +
-            0);
-  }
-  (std::make_index_sequence<kFieldCount<R>>{});
-  std::array<FieldInfo, n> out{};
-  size_t i = 0;
-  ForEachField<R>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) {
-      ForEachMember(def, [&](const auto& m) { out[i++] = m.info; });
+  std::array<FieldInfo, FirstInfo<R, kFieldCount<R>>()> out{};
+  ForEachEntry<R>([&](auto e) {
+    if constexpr (kIsOneof<decltype(e.def)>) {
+      ForEachMember(e, [&](auto m) { out[m.kInfoIndex] = m.def.info; });
     } else {
-      out[i++] = def.info;
+      out[e.kInfoIndex] = e.def.info;
     }
   });
   return out;
@@ -380,14 +511,14 @@ constexpr auto MakeFieldInfos() {
 
 template <class R>
 constexpr auto MakeOneofInfos() {
-  constexpr size_t n = []<size_t... I>(std::index_sequence<I...>) {
-    return ((kIsOneof<std::tuple_element_t<I, std::remove_cvref_t<decltype(kFields<R>)>>> ? 1 : 0) +
-            ... + 0);
-  }
-  (std::make_index_sequence<kFieldCount<R>>{});
+  constexpr size_t n = [] {
+    size_t count = 0;
+    ForEachEntry<R>([&](auto e) { count += kIsOneof<decltype(e.def)> ? 1 : 0; });
+    return count;
+  }();
   std::array<OneofInfo, n> out{};
-  ForEachField<R>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) out[def.index] = OneofInfo{def.name};
+  ForEachEntry<R>([&](auto e) {
+    if constexpr (kIsOneof<decltype(e.def)>) out[e.def.index] = OneofInfo{e.def.name};
   });
   return out;
 }
@@ -395,8 +526,7 @@ constexpr auto MakeOneofInfos() {
 template <class R>
 constexpr auto MakeNumberOrder() {
   std::array<int32_t, kFieldCount<R>> keys{};
-  size_t i = 0;
-  ForEachField<R>([&](const auto& def) { keys[i++] = HighestNumber(def); });
+  ForEachEntry<R>([&](auto e) { keys[e.kIndex] = HighestNumber(e); });
   std::array<size_t, kFieldCount<R>> order{};
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   for (size_t a = 1; a < order.size(); ++a) {  // stable insertion sort by key
@@ -433,38 +563,13 @@ constexpr RecordInfo MakeRecordInfo(RecordInfo info) {
 template <class R>
 inline constexpr auto kNumberOrder = internal::MakeNumberOrder<R>();
 
-// Calls f(def) for every entry of R's table in ascending (or, with
-// kDescending, descending) field-number order.
-template <class R, bool kDescending = false, class F>
-constexpr void ForEachFieldByNumber(F&& f) {
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    constexpr size_t n = sizeof...(I);
-    (f(std::get<kNumberOrder<R>[kDescending ? n - 1 - I : I]>(kFields<R>)), ...);
+template <class R, WalkOrder kOrder, size_t K>
+constexpr size_t internal::WalkPosition() {
+  if constexpr (kOrder == WalkOrder::kDeclaration) {
+    return K;
+  } else {
+    return kNumberOrder<R>[kFieldCount<R> - 1 - K];
   }
-  (std::make_index_sequence<kFieldCount<R>>{});
-}
-
-// Calls on_field(def) for the plain field with this number, or
-// on_member(oneof_def, member_def) for the one-of member with it. Returns
-// false when R has no field with the number.
-template <class R, class OnField, class OnMember>
-constexpr bool VisitByNumber(int32_t number, OnField&& on_field, OnMember&& on_member) {
-  bool found = false;
-  ForEachField<R>([&](const auto& def) {
-    if (found) return;
-    if constexpr (kIsOneof<decltype(def)>) {
-      ForEachMember(def, [&](const auto& m) {
-        if (!found && m.info.number == number) {
-          found = true;
-          on_member(def, m);
-        }
-      });
-    } else if (def.info.number == number) {
-      found = true;
-      on_field(def);
-    }
-  });
-  return found;
 }
 
 // Compile-time checks of a table: positive and distinct numbers, distinct
@@ -479,11 +584,10 @@ constexpr bool ValidFieldTable() {
     }
   }
   int32_t next_oneof = 0;
-  bool ok = true;
-  ForEachField<R>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) ok = ok && def.index == next_oneof++;
+  return ForEachEntry<R>([&](auto e) {
+    if constexpr (kIsOneof<decltype(e.def)>) return e.def.index == next_oneof++;
+    return true;
   });
-  return ok;
 }
 
 }  // namespace ambrel::protort

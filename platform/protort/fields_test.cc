@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/protort/record.h"
@@ -87,39 +89,112 @@ TEST(FieldsTest, FieldPropertiesFollowTheHolding) {
   EXPECT_EQ(info.FieldByNumber(4), nullptr) << "reserved";
 }
 
-TEST(FieldsTest, NumberOrderPlacesAOneofAtItsHighestMember) {
-  std::vector<int32_t> order;
-  ForEachFieldByNumber<Sample>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) {
-      order.push_back(-1);
+// The field number of each entry of R, -1 for a one-of, in the order of a walk.
+template <class R, WalkOrder kOrder = WalkOrder::kDeclaration>
+std::vector<int32_t> EntryNumbers() {
+  std::vector<int32_t> out;
+  ForEachEntry<R, kOrder>([&](auto e) {
+    if constexpr (kIsOneof<decltype(e.def)>) {
+      out.push_back(-1);
     } else {
-      order.push_back(def.info.number);
+      out.push_back(e.def.info.number);
     }
   });
+  return out;
+}
+
+TEST(FieldsTest, NumberOrderPlacesAOneofAtItsHighestMember) {
+  const std::vector<int32_t> declared = EntryNumbers<Sample>();
+  std::vector<int32_t> order;
+  for (size_t i : kNumberOrder<Sample>) order.push_back(declared[i]);
   EXPECT_EQ(order, (std::vector<int32_t>{1,  2,  3,  5,  6,  7,  8,  9,  13, 14, 15,
                                          16, 17, 18, 19, 20, 21, 22, 23, 27, -1, 33}));
-  std::vector<int32_t> descending;
-  ForEachFieldByNumber<Node, true>([&](const auto& def) {
-    if constexpr (kIsOneof<decltype(def)>) {
-      descending.push_back(-1);
-    } else {
-      descending.push_back(def.info.number);
-    }
-  });
+  std::vector<int32_t> descending = EntryNumbers<Node, WalkOrder::kDescendingNumber>();
   EXPECT_EQ(descending, (std::vector<int32_t>{3, -1}));
 }
 
-TEST(FieldsTest, VisitByNumberFindsFieldsAndMembers) {
+TEST(FieldsTest, DispatchFieldNumberFindsFieldsAndMembers) {
   std::string seen;
-  auto on_field = [&](const auto& def) { seen = "field " + std::string(def.info.name); };
-  auto on_member = [&](const auto& oneof, const auto& m) {
-    seen = std::string(oneof.name) + "." + std::string(m.info.name);
+  auto visit = [&](auto field) {
+    if constexpr (requires { field.oneof; }) {
+      seen = std::string(field.oneof.name) + "." + std::string(field.def.info.name);
+    } else {
+      seen = "field " + std::string(field.def.info.name);
+    }
   };
-  EXPECT_TRUE(VisitByNumber<Sample>(3, on_field, on_member));
+  EXPECT_TRUE(DispatchFieldNumber<Sample>(3, visit));
   EXPECT_EQ(seen, "field flag");
-  EXPECT_TRUE(VisitByNumber<Sample>(31, on_field, on_member));
+  EXPECT_TRUE(DispatchFieldNumber<Sample>(31, visit));
   EXPECT_EQ(seen, "choice.leaf_member");
-  EXPECT_FALSE(VisitByNumber<Sample>(4, on_field, on_member));
+  EXPECT_FALSE(DispatchFieldNumber<Sample>(4, visit));
+}
+
+// The constants that the walk hands out: every entry and member once, in
+// declaration order, each at the position of its FieldInfo in the flat view.
+TEST(FieldsTest, WalkHandsOutEveryFieldAtItsInfoIndex) {
+  const auto& infos = kFieldInfos<Sample>;
+  size_t entry = 0;
+  size_t next = 0;
+  std::vector<int32_t> one_of_numbers;
+  ForEachEntry<Sample>([&](auto e) {
+    EXPECT_EQ(e.kIndex, entry++);
+    if constexpr (kIsOneof<decltype(e.def)>) {
+      ForEachMember(e, [&](auto m) {
+        EXPECT_EQ(m.kInfoIndex, next++);
+        EXPECT_EQ(infos[m.kInfoIndex].number, m.def.info.number);
+        one_of_numbers.push_back(m.def.info.number);
+      });
+    } else {
+      EXPECT_EQ(e.kInfoIndex, next++);
+      EXPECT_EQ(infos[e.kInfoIndex].number, e.def.info.number);
+    }
+  });
+  EXPECT_EQ(entry, kFieldCount<Sample>);
+  EXPECT_EQ(next, infos.size());
+  EXPECT_EQ(one_of_numbers, (std::vector<int32_t>{25, 30, 31, 32}));
+}
+
+TEST(FieldsTest, WalkEndsWhereTheCallbackSaysSo) {
+  int calls = 0;
+  EXPECT_FALSE(ForEachEntry<Sample>([&](auto e) {
+    ++calls;
+    return e.kIndex != 3;
+  }));
+  EXPECT_EQ(calls, 4);
+  calls = 0;
+  EXPECT_TRUE(ForEachEntry<Node>([&](auto) {
+    ++calls;
+    return true;
+  }));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(FieldsTest, VisitSetMemberSeesOnlyTheHeldMember) {
+  constexpr size_t kChoice = [] {
+    size_t at = 0;
+    ForEachEntry<Sample>([&](auto e) {
+      if constexpr (kIsOneof<decltype(e.def)>) at = e.kIndex;
+    });
+    return at;
+  }();
+  constexpr EntryAt<Sample, kChoice> choice;
+  Sample s;
+  int calls = 0;
+  auto visit = [&](auto m, auto& value) {
+    ++calls;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
+      EXPECT_EQ(m.def.info.name, "s");
+      value += "!";
+    } else {
+      ADD_FAILURE() << "visited " << m.def.info.name;
+    }
+  };
+  EXPECT_FALSE(VisitSetMember(choice, s.Choice, visit));
+  EXPECT_EQ(calls, 0);
+  s.Choice = test::Sample_S{"x"};
+  EXPECT_TRUE(VisitSetMember(choice, s.Choice, visit));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(std::get<test::Sample_S>(s.Choice).S, "x!") << "the value is handed by reference";
 }
 
 TEST(FieldsTest, OneofWrappersListTheMembersInOrder) {

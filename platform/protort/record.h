@@ -137,7 +137,6 @@ constexpr bool CheckRecord() {
   void Reset();                                                                                  \
   /* The compact one-line text form. */                                                          \
   std::string String() const;                                                                    \
-  void ProtoMessage() const {}                                                                   \
   /* The schema file's compressed descriptor and this record's index path. */                    \
   ::ambrel::protort::DescriptorRef Descriptor() const;                                           \
   /* Deep copy into dest; copying onto itself changes nothing. */                                \
@@ -153,9 +152,9 @@ constexpr bool CheckRecord() {
   /* The binary codec (see the top of record.h). */                                              \
   size_t Size() const;                                                                           \
   ::ambrel::Result<std::vector<uint8_t>> Marshal() const;                                        \
-  ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> dAtA) const;                             \
-  ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> dAtA) const;                  \
-  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> dAtA);                        \
+  ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> buf) const;                              \
+  ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> buf) const;                   \
+  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> data);                        \
   size_t XXX_Size() const { return Size(); }                                                     \
   ::ambrel::Result<std::vector<uint8_t>> XXX_Marshal(std::vector<uint8_t> b, bool deterministic) \
       const;                                                                                     \
@@ -181,14 +180,14 @@ constexpr bool CheckRecord() {
   ::ambrel::Result<std::vector<uint8_t>> T::Marshal() const {                               \
     return ::ambrel::protort::codec::Marshal(*this);                                        \
   }                                                                                         \
-  ::ambrel::Result<size_t> T::MarshalTo(std::span<uint8_t> dAtA) const {                    \
-    return ::ambrel::protort::codec::MarshalTo(*this, dAtA);                                \
+  ::ambrel::Result<size_t> T::MarshalTo(std::span<uint8_t> buf) const {                     \
+    return ::ambrel::protort::codec::MarshalTo(*this, buf);                                 \
   }                                                                                         \
-  ::ambrel::Result<size_t> T::MarshalToSizedBuffer(std::span<uint8_t> dAtA) const {         \
-    return ::ambrel::protort::codec::MarshalToSizedBuffer(*this, dAtA);                     \
+  ::ambrel::Result<size_t> T::MarshalToSizedBuffer(std::span<uint8_t> buf) const {          \
+    return ::ambrel::protort::codec::MarshalToSizedBuffer(*this, buf);                      \
   }                                                                                         \
-  ::ambrel::Error T::Unmarshal(std::span<const uint8_t> dAtA) {                             \
-    return ::ambrel::protort::codec::Unmarshal(*this, dAtA);                                \
+  ::ambrel::Error T::Unmarshal(std::span<const uint8_t> data) {                             \
+    return ::ambrel::protort::codec::Unmarshal(*this, data);                                \
   }                                                                                         \
   ::ambrel::Result<std::vector<uint8_t>> T::XXX_Marshal(std::vector<uint8_t> b,             \
                                                         bool /*deterministic*/) const {     \

@@ -109,11 +109,11 @@ void WriteValue(TextWriter& w, std::string_view name, const T& v) {
 // Appends the entries of `r`'s fields to `w`.
 template <Record R>
 void WriteText(TextWriter& w, const R& r) {
-  ForEachField<R>([&](const auto& def) {
+  ForEachEntry<R>([&](auto e) {
+    constexpr const auto& def = e.def;
     if constexpr (kIsOneof<decltype(def)>) {
-      ForEachMember(def, [&](const auto& m) {
-        if (const auto* v = MemberValue(r.*def.member, m)) internal::WriteValue(w, m.info.name, *v);
-      });
+      VisitSetMember(e, r.*def.member,
+                     [&](auto m, const auto& v) { internal::WriteValue(w, m.def.info.name, v); });
     } else {
       const auto& v = r.*def.member;
       if (!internal::ValueIsZero(v)) internal::WriteValue(w, def.info.name, v);

@@ -7,7 +7,6 @@
 #ifndef AMBREL_PLATFORM_PROTORT_WALK_H_
 #define AMBREL_PLATFORM_PROTORT_WALK_H_
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,15 +48,6 @@ struct IsSlice<Slice<T>> : std::true_type {};
 namespace internal {
 
 // Floats compare by bit pattern: a stored NaN equals itself, -0 differs from 0.
-template <class T>
-auto Bits(T v) {
-  if constexpr (sizeof(T) == 8) {
-    return std::bit_cast<uint64_t>(v);
-  } else {
-    return std::bit_cast<uint32_t>(v);
-  }
-}
-
 template <class T>
 bool ValueEqual(const T& a, const T& b) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -117,20 +107,22 @@ void CopyValue(const T& src, T& dst) {
   }
 }
 
-// One one-of, copied: the destination ends with the source's member (or none).
-template <class O, class V>
-void CopyOneof(const O& def, const V& src, V& dst) {
-  if (src.index() == 0) {
-    dst = std::monostate{};
-    return;
-  }
-  ForEachMember(def, [&](const auto& m) {
-    using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
-    if (const auto* s = MemberValue(src, m)) {
-      if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
-      CopyValue(*s, *MemberValue(dst, m));
-    }
-  });
+// The value of one-of member `m` in `dst`, which is made to hold that member
+// (a zero one) when it holds another or none.
+template <class M, class V>
+auto& HoldMember(M m, V& dst) {
+  using Alt = typename std::remove_cvref_t<decltype(m.def)>::Alternative;
+  if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
+  return *MemberValue(dst, m.def);
+}
+
+// One one-of (entry `e`), copied: the destination ends with the source's
+// member (or none).
+template <class E, class V>
+void CopyOneof(E e, const V& src, V& dst) {
+  const bool set = VisitSetMember(
+      e, src, [&](auto m, const auto& value) { CopyValue(value, HoldMember(m, dst)); });
+  if (!set) dst = std::monostate{};
 }
 
 // Merge of one plain field: set values replace, lists append, records merge.
@@ -158,31 +150,29 @@ void MergeValue(const D& def, const T& src, T& dst) {
   }
 }
 
-template <class O, class V>
-void MergeOneof(const O& def, const V& src, V& dst) {
-  ForEachMember(def, [&](const auto& m) {
-    using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
-    using T = typename std::remove_cvref_t<decltype(m)>::ValueType;
-    const auto* s = MemberValue(src, m);
-    if (s == nullptr) return;
-    if constexpr (IsUniquePtr<T>::value) {
-      auto* d = MemberValue(dst, m);
-      if (d != nullptr && *d && *s) {  // the same record member on both sides: merge
-        MergeFields(**s, **d);
+// Merge of one one-of (entry `e`): a set member replaces dst's, or is merged
+// into it when both hold the same record member.
+template <class E, class V>
+void MergeOneof(E e, const V& src, V& dst) {
+  VisitSetMember(e, src, [&](auto m, const auto& value) {
+    if constexpr (IsUniquePtr<std::remove_cvref_t<decltype(value)>>::value) {
+      auto* d = MemberValue(dst, m.def);
+      if (d != nullptr && *d && value) {  // the same record member on both sides: merge
+        MergeFields(*value, **d);
         return;
       }
     }
-    if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
-    CopyValue(*s, *MemberValue(dst, m));
+    CopyValue(value, HoldMember(m, dst));
   });
 }
 
 // The field-by-field copy and merge, for a src that dst does not hold.
 template <Record R>
 void CopyFields(const R& src, R& dst) {
-  ForEachField<R>([&](const auto& def) {
+  ForEachEntry<R>([&](auto e) {
+    constexpr const auto& def = e.def;
     if constexpr (kIsOneof<decltype(def)>) {
-      CopyOneof(def, src.*def.member, dst.*def.member);
+      CopyOneof(e, src.*def.member, dst.*def.member);
     } else {
       CopyValue(src.*def.member, dst.*def.member);
     }
@@ -191,9 +181,10 @@ void CopyFields(const R& src, R& dst) {
 
 template <Record R>
 void MergeFields(const R& src, R& dst) {
-  ForEachField<R>([&](const auto& def) {
+  ForEachEntry<R>([&](auto e) {
+    constexpr const auto& def = e.def;
     if constexpr (kIsOneof<decltype(def)>) {
-      MergeOneof(def, src.*def.member, dst.*def.member);
+      MergeOneof(e, src.*def.member, dst.*def.member);
     } else {
       MergeValue(def, src.*def.member, dst.*def.member);
     }
@@ -209,24 +200,21 @@ void MergeFields(const R& src, R& dst) {
 template <Record R>
 bool Equal(const R& a, const R& b) {
   if (&a == &b) return true;
-  bool eq = true;
-  ForEachField<R>([&](const auto& def) {
-    if (!eq) return;
+  return ForEachEntry<R>([&](auto e) {
+    constexpr const auto& def = e.def;
     if constexpr (kIsOneof<decltype(def)>) {
       const auto& va = a.*def.member;
       const auto& vb = b.*def.member;
-      if (va.index() != vb.index()) {
-        eq = false;
-        return;
-      }
-      ForEachMember(def, [&](const auto& m) {
-        if (const auto* x = MemberValue(va, m)) eq = internal::ValueEqual(*x, *MemberValue(vb, m));
+      if (va.index() != vb.index()) return false;
+      bool eq = true;
+      VisitSetMember(e, va, [&](auto m, const auto& x) {
+        eq = internal::ValueEqual(x, *MemberValue(vb, m.def));
       });
+      return eq;
     } else {
-      eq = internal::ValueEqual(a.*def.member, b.*def.member);
+      return internal::ValueEqual(a.*def.member, b.*def.member);
     }
   });
-  return eq;
 }
 
 // True when every field has its zero value: no one-of member, empty lists,
@@ -234,16 +222,14 @@ bool Equal(const R& a, const R& b) {
 // embedded records zero themselves.
 template <Record R>
 bool IsZero(const R& r) {
-  bool zero = true;
-  ForEachField<R>([&](const auto& def) {
-    if (!zero) return;
+  return ForEachEntry<R>([&](auto e) {
+    constexpr const auto& def = e.def;
     if constexpr (kIsOneof<decltype(def)>) {
-      zero = (r.*def.member).index() == 0;
+      return (r.*def.member).index() == 0;
     } else {
-      zero = internal::ValueIsZero(r.*def.member);
+      return internal::ValueIsZero(r.*def.member);
     }
   });
-  return zero;
 }
 
 // Deep copy: afterwards `dst` equals `src` (Equal) and owns records of its

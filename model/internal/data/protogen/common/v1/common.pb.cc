@@ -61,7 +61,6 @@ PROTORT_PACKAGE_CODEC_DEFINITIONS(Common, kFile);
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   protort::RegisterFileContents(registry, kFile);
 }

@@ -71,7 +71,6 @@ PROTORT_PACKAGE_CODEC_DEFINITIONS(Logs, kFile);
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   common::v1::RegisterSchema(registry);
   resource::v1::RegisterSchema(registry);

@@ -242,11 +242,11 @@ TEST(MetricRecordTest, FieldPropertiesForTheCodecs) {
 
   // The encoding's order: by number, a one-of at its highest member.
   std::vector<int32_t> order;
-  protort::ForEachFieldByNumber<NumberDataPoint>([&](const auto& def) {
-    if constexpr (protort::kIsOneof<decltype(def)>) {
-      order.push_back(0);
+  protort::ForEachEntry<NumberDataPoint, protort::WalkOrder::kDescendingNumber>([&](auto e) {
+    if constexpr (protort::kIsOneof<decltype(e.def)>) {
+      order.insert(order.begin(), 0);
     } else {
-      order.push_back(def.info.number);
+      order.insert(order.begin(), e.def.info.number);
     }
   });
   EXPECT_EQ(order, (std::vector<int32_t>{2, 3, 5, 0, 7, 8}));

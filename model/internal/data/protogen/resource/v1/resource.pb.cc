@@ -34,7 +34,6 @@ PROTORT_PACKAGE_CODEC_DEFINITIONS(Resource, kFile);
 const protort::FileInfo& File() { return kFile; }
 
 void RegisterSchema(protort::Registry& registry) {
-  (void)protort::CodecErrorsOf<kFile>();
   protort::options::RegisterSchema(registry);
   common::v1::RegisterSchema(registry);
   protort::RegisterFileContents(registry, kFile);
