@@ -193,9 +193,8 @@ size_t FieldSize(const R& r, EntryAt<R, I> e) {
   constexpr const auto& def = e.def;
   const auto& v = r.*def.member;
   if constexpr (kIsOneof<decltype(def)>) {
-    size_t n = 0;
-    VisitSetMember(e, v, [&](auto m, const auto& value) { n = MemberSize(m, value); });
-    return n;
+    return VisitSetMember(e, v, size_t{0},
+                          [](auto m, const auto& value) { return MemberSize(m, value); });
   } else {
     constexpr const FieldInfo& info = def.info;
     constexpr uint64_t key = Key(info.number, info.wire_type());
@@ -225,8 +224,8 @@ uint8_t* PutField(const R& r, uint8_t* p, EntryAt<R, I> e) {
   constexpr const auto& def = e.def;
   const auto& v = r.*def.member;
   if constexpr (kIsOneof<decltype(def)>) {
-    VisitSetMember(e, v, [&](auto m, const auto& value) { p = PutMember(m, p, value); });
-    return p;
+    return VisitSetMember(e, v, p,
+                          [p](auto m, const auto& value) { return PutMember(m, p, value); });
   } else {
     constexpr const FieldInfo& info = def.info;
     constexpr uint64_t key = Key(info.number, info.wire_type());

@@ -424,9 +424,36 @@ constexpr bool ForEachMember(EntryAt<R, I> /*e*/, F&& f) {
 }
 
 // Calls f(m, value) for the member of one-of entry `e` that `variant` (the
-// one-of's data member, const or not) holds: m is its MemberAt constant and
-// `value` refers to its value. Returns false, calling nothing, when the
-// one-of holds no member.
+// one-of's data member, const or not) holds, where m is the member's MemberAt
+// constant and `value` refers to its value, and returns what f returns; when
+// the one-of holds no member, calls nothing and returns `none`.
+//
+//   size_t n = VisitSetMember(e, r.*e.def.member, size_t{0},
+//                             [](auto m, const auto& value) { return ValueSize(m, value); });
+template <class R, size_t I, class V, class T, class F>
+constexpr T VisitSetMember(EntryAt<R, I> /*e*/, V& variant, T none, F&& f) {
+  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::def.members)>;
+  return [&]<size_t... J>(std::index_sequence<J...>) {
+    // A chain of tests of the variant's index that ends at the member held.
+    // f's result goes to a local of this chain, not to a variable of the
+    // caller that f refers to: so the optimiser sees the whole chain and
+    // turns it into selects where the members are written alike (the binary
+    // writer's number one-ofs), instead of a branch per member.
+    T result = none;
+    (void)((variant.index() == J + 1
+                ? (result = f(MemberAt<R, I, J>{},
+                              std::get<J + 1>(variant).*MemberAt<R, I, J>::def.member),
+                   true)
+                : false) ||
+           ...);
+    return result;
+  }
+  (std::make_index_sequence<n>{});
+}
+
+// The same for an f that returns nothing: true when the one-of holds a
+// member (and f was called for it), false when it holds none. The walk over
+// the members ends at the member held.
 template <class R, size_t I, class V, class F>
 constexpr bool VisitSetMember(EntryAt<R, I> e, V& variant, F&& f) {
   return !ForEachMember(e, [&](auto m) {

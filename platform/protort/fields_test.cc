@@ -195,6 +195,11 @@ TEST(FieldsTest, VisitSetMemberSeesOnlyTheHeldMember) {
   EXPECT_TRUE(VisitSetMember(choice, s.Choice, visit));
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(std::get<test::Sample_S>(s.Choice).S, "x!") << "the value is handed by reference";
+
+  auto member_index = [](auto m, const auto&) { return static_cast<int>(m.kIndex); };
+  EXPECT_EQ(VisitSetMember(choice, s.Choice, -1, member_index), 1);
+  s.Choice = std::monostate{};
+  EXPECT_EQ(VisitSetMember(choice, s.Choice, -1, member_index), -1) << "none held";
 }
 
 TEST(FieldsTest, OneofWrappersListTheMembersInOrder) {
