@@ -47,19 +47,15 @@ void CanonicalizeField(T& v) {
 // always written, so only the records that members refer to change.
 template <protort::Record R>
 void Canonicalize(R& r) {
-  protort::ForEachField<R>([&r](const auto& def) {
-    using D = std::remove_cvref_t<decltype(def)>;
-    if constexpr (protort::kIsOneof<D>) {
-      protort::ForEachMember(def, [&](const auto& m) {
-        using T = typename std::remove_cvref_t<decltype(m)>::ValueType;
-        if constexpr (protort::IsUniquePtr<T>::value) {
-          if (T* member = protort::MemberValue(r.*def.member, m); member != nullptr && *member) {
-            Canonicalize(**member);
-          }
+  protort::ForEachEntry<R>([&r](auto e) {
+    if constexpr (protort::kIsOneof<decltype(e.def)>) {
+      protort::VisitSetMember(e, r.*e.def.member, [](auto, auto& member) {
+        if constexpr (protort::IsUniquePtr<std::remove_cvref_t<decltype(member)>>::value) {
+          if (member) Canonicalize(*member);
         }
       });
     } else {
-      internal::CanonicalizeField(r.*def.member);
+      internal::CanonicalizeField(r.*e.def.member);
     }
   });
 }

@@ -23,8 +23,8 @@ namespace internal {
 template <Record R>
 constexpr int EmbeddedDepth() {
   int depth = 0;
-  ForEachField<R>([&depth](const auto& def) {
-    using D = std::remove_cvref_t<decltype(def)>;
+  ForEachEntry<R>([&depth](auto e) {
+    using D = std::remove_cvref_t<decltype(e.def)>;
     if constexpr (!kIsOneof<D>) {
       // A field whose C++ type is a record holds it by value (lists and
       // one-of members hold records through vectors and pointers).
