@@ -259,16 +259,14 @@ uint8_t* PutField(const R& r, uint8_t* p, EntryAt<R, I> e) {
 
 template <Record R>
 size_t SizeOf(const R& r) {
-  size_t n = 0;
-  ForEachEntry<R>([&](auto e) { n += internal::FieldSize(r, e); });
-  return n;
+  return ForEachEntry<R>(size_t{0},
+                         [&r](size_t n, auto e) { return n + internal::FieldSize(r, e); });
 }
 
 template <Record R>
 uint8_t* Fill(const R& r, uint8_t* end) {
-  uint8_t* p = end;
-  ForEachEntry<R, WalkOrder::kDescendingNumber>([&](auto e) { p = internal::PutField(r, p, e); });
-  return p;
+  return ForEachEntry<R, WalkOrder::kDescendingNumber>(
+      end, [&r](uint8_t* p, auto e) { return internal::PutField(r, p, e); });
 }
 
 // The record operations of the writer.

@@ -24,7 +24,9 @@
 // callback as a constant (EntryAt), ForEachMember each member of a one-of
 // (MemberAt), VisitSetMember the member that a one-of holds, and
 // DispatchFieldNumber the field with a given number (for readers). Each
-// record so gets code of its own, with constant member offsets.
+// record so gets code of its own, with constant member offsets. ForEachEntry
+// and VisitSetMember also come in a form that carries a value through the
+// callbacks' results, for the hot paths that compute one (sizes, positions).
 #ifndef AMBREL_PLATFORM_PROTORT_FIELDS_H_
 #define AMBREL_PLATFORM_PROTORT_FIELDS_H_
 
@@ -412,6 +414,24 @@ constexpr bool ForEachEntry(F&& f) {
   (std::make_index_sequence<kFieldCount<R>>{});
 }
 
+// The walk that carries a value along: `value` starts as `init`, becomes
+// f(value, EntryAt<R, I>{}) at every entry I in kOrder, and is returned.
+//
+//   size_t n = ForEachEntry<R>(size_t{0}, [&r](size_t n, auto e) { return n + FieldSize(r, e); });
+//
+// The value lives in the walk and travels by return value only, not in a
+// variable of the caller that f refers to, which lets the optimiser keep it
+// in a register across the whole walk (the binary writer's size and fill).
+template <class R, WalkOrder kOrder = WalkOrder::kDeclaration, class T, class F>
+constexpr T ForEachEntry(T init, F&& f) {
+  return [&]<size_t... K>(std::index_sequence<K...>) {
+    T value = init;
+    ((value = f(value, EntryAt<R, internal::WalkPosition<R, kOrder, K>()>{})), ...);
+    return value;
+  }
+  (std::make_index_sequence<kFieldCount<R>>{});
+}
+
 // Calls f(MemberAt<R, I, J>{}) for every member J of the one-of entry `e`,
 // in schema order; f and the result as for ForEachEntry.
 template <class R, size_t I, class F>
@@ -435,10 +455,10 @@ constexpr T VisitSetMember(EntryAt<R, I> /*e*/, V& variant, T none, F&& f) {
   constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::def.members)>;
   return [&]<size_t... J>(std::index_sequence<J...>) {
     // A chain of tests of the variant's index that ends at the member held.
-    // f's result goes to a local of this chain, not to a variable of the
-    // caller that f refers to: so the optimiser sees the whole chain and
-    // turns it into selects where the members are written alike (the binary
-    // writer's number one-ofs), instead of a branch per member.
+    // As in the value-carrying ForEachEntry, f's result goes to a local of
+    // the chain, not to a variable of the caller that f refers to: so the
+    // optimiser sees the whole chain and turns it into selects where the
+    // members are written alike (the binary writer's number one-ofs).
     T result = none;
     (void)((variant.index() == J + 1
                 ? (result = f(MemberAt<R, I, J>{},
@@ -538,11 +558,8 @@ constexpr auto MakeFieldInfos() {
 
 template <class R>
 constexpr auto MakeOneofInfos() {
-  constexpr size_t n = [] {
-    size_t count = 0;
-    ForEachEntry<R>([&](auto e) { count += kIsOneof<decltype(e.def)> ? 1 : 0; });
-    return count;
-  }();
+  constexpr size_t n = ForEachEntry<R>(
+      size_t{0}, [](size_t count, auto e) { return count + (kIsOneof<decltype(e.def)> ? 1 : 0); });
   std::array<OneofInfo, n> out{};
   ForEachEntry<R>([&](auto e) {
     if constexpr (kIsOneof<decltype(e.def)>) out[e.def.index] = OneofInfo{e.def.name};

@@ -169,6 +169,20 @@ TEST(FieldsTest, WalkEndsWhereTheCallbackSaysSo) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(FieldsTest, WalkCarriesAValueThroughTheEntries) {
+  EXPECT_EQ(ForEachEntry<Sample>(size_t{0}, [](size_t n, auto) { return n + 1; }),
+            kFieldCount<Sample>);
+  const std::string order =
+      ForEachEntry<Node, WalkOrder::kDescendingNumber>(std::string(), [](std::string s, auto e) {
+        if constexpr (kIsOneof<decltype(e.def)>) {
+          return s + "(" + std::string(e.def.name) + ")";
+        } else {
+          return s + std::string(e.def.info.name);
+        }
+      });
+  EXPECT_EQ(order, "children(kind)");
+}
+
 TEST(FieldsTest, VisitSetMemberSeesOnlyTheHeldMember) {
   constexpr size_t kChoice = [] {
     size_t at = 0;
