@@ -62,7 +62,7 @@ Error ErrIllegalWireType(uint64_t wire_type);
 Result<int64_t> Skip(std::span<const uint8_t> data, const CodecErrors& errs);
 
 template <Record R>
-[[nodiscard]] Error Decode(R& r, const uint8_t* data, size_t len, int depth);
+Error Decode(R& r, const uint8_t* data, size_t len, int depth);
 
 namespace internal {
 
@@ -334,7 +334,7 @@ Error Decode(R& r, const uint8_t* data, size_t len, int depth) {
 
 // The record operation Unmarshal.
 template <Record R>
-[[nodiscard]] Error Unmarshal(R& r, std::span<const uint8_t> data) {
+Error Unmarshal(R& r, std::span<const uint8_t> data) {
   return Decode(r, data.data(), data.size(), 0);
 }
 

@@ -154,11 +154,11 @@ constexpr bool CheckRecord() {
   ::ambrel::Result<std::vector<uint8_t>> Marshal() const;                                        \
   ::ambrel::Result<size_t> MarshalTo(std::span<uint8_t> buf) const;                              \
   ::ambrel::Result<size_t> MarshalToSizedBuffer(std::span<uint8_t> buf) const;                   \
-  [[nodiscard]] ::ambrel::Error Unmarshal(std::span<const uint8_t> data);                        \
+  ::ambrel::Error Unmarshal(std::span<const uint8_t> data);                                      \
   size_t XXX_Size() const { return Size(); }                                                     \
   ::ambrel::Result<std::vector<uint8_t>> XXX_Marshal(std::vector<uint8_t> b, bool deterministic) \
       const;                                                                                     \
-  [[nodiscard]] ::ambrel::Error XXX_Unmarshal(std::span<const uint8_t> b) { return Unmarshal(b); }
+  ::ambrel::Error XXX_Unmarshal(std::span<const uint8_t> b) { return Unmarshal(b); }
 
 // Defines the operations declared by PROTORT_RECORD(T); `info` is T's RecordInfo.
 #define PROTORT_RECORD_IMPL(T, info)                                                        \
