@@ -35,7 +35,7 @@ using ::testing::UnorderedElementsAreArray;
 constexpr const char* kQuotedDatabase = "quote'and\\backslash";
 using sql::testing::Table;
 
-std::vector<std::string> databasesOf(const std::vector<MetricStat>& stats) {
+std::vector<std::string> DatabasesOf(const std::vector<MetricStat>& stats) {
   std::vector<std::string> names;
   for (const MetricStat& stat : stats) names.push_back(stat.database);
   return names;
@@ -43,7 +43,7 @@ std::vector<std::string> databasesOf(const std::vector<MetricStat>& stats) {
 
 // A loopback port that nothing listens on: one the system just handed out
 // and that was closed again at once.
-std::string closedLoopbackPort() {
+std::string ClosedLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -206,7 +206,7 @@ TEST_F(ClientTest, FilteredQueriesGiveExactlyTheNamedDatabasesWhateverTheStringS
     std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
     auto [commits, commitsErr] = client->getCommitsAndRollbacks(Background(), filter);
     EXPECT_FALSE(commitsErr) << commitsErr.message();
-    EXPECT_THAT(databasesOf(commits), UnorderedElementsAreArray(named));
+    EXPECT_THAT(DatabasesOf(commits), UnorderedElementsAreArray(named));
     for (const MetricStat& stat : commits) {
       ASSERT_EQ(stat.stats.size(), 2u);
       EXPECT_EQ(stat.stats[0].first, "xact_commit");
@@ -234,7 +234,7 @@ TEST_F(ClientTest, UnfilteredQueriesCoverEveryDatabaseAndFailOnNullNames) {
   std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
   auto [sizes, sizesErr] = client->getDatabaseSize(Background(), {});
   EXPECT_FALSE(sizesErr) << sizesErr.message();
-  EXPECT_THAT(databasesOf(sizes), UnorderedElementsAreArray(databases_));
+  EXPECT_THAT(DatabasesOf(sizes), UnorderedElementsAreArray(databases_));
 
   // The server's own processes and its shared objects have rows without a
   // database: the whole query fails rather than giving a part of it.
@@ -272,7 +272,7 @@ TEST_F(ClientTest, FailedConnectionsGiveClearErrorsWithoutThePassword) {
   };
   cases[0].cfg.password = wrong;
   cases[1].cfg.password = wrong;
-  cases[2].cfg.address.Endpoint = "127.0.0.1:" + closedLoopbackPort();
+  cases[2].cfg.address.Endpoint = "127.0.0.1:" + ClosedLoopbackPort();
   cases[4].cfg.address.Endpoint = socketDir_.substr(1) + "/none:" + port_;
   cases[5].cfg.tls = {};
   cases[6].cfg.tls = {};

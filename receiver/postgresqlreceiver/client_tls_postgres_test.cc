@@ -6,14 +6,13 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/configtls/testcerts.h"
+#include "platform/fs/file.h"
 #include "platform/sql/testing/server.h"
 #include "receiver/postgresqlreceiver/client.h"
 
@@ -26,14 +25,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 constexpr const char* kCertFileVariable = "SSL_CERT_FILE";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  return text.str();
-}
 
 class TLSClientTest : public ::testing::Test {
  protected:
@@ -52,13 +43,13 @@ class TLSClientTest : public ::testing::Test {
     }
   }
 
-  // The default TLS settings (full verification) over TCP, with `caFile`.
-  postgreSQLConfig settings(const std::string& caFile) const {
+  // The default TLS settings (full verification) over TCP, with `ca_file`.
+  postgreSQLConfig Settings(const std::string& ca_file) const {
     postgreSQLConfig cfg;
     cfg.username = server_.user;
     cfg.password = server_.password;
     cfg.address = {.Endpoint = server_.host + ":" + server_.port, .Transport = "tcp"};
-    cfg.tls.CAFile = caFile;
+    cfg.tls.CAFile = ca_file;
     return cfg;
   }
 
@@ -69,26 +60,28 @@ class TLSClientTest : public ::testing::Test {
 
 TEST_F(TLSClientTest, VerifiesAgainstTheSystemTrustStoreUnlessACAFileIsGiven) {
   const std::string unrelated = configtls::testcerts::Get().other_ca_cert;
-  const std::string withCA = dir_.Write("with-ca.pem", unrelated + readFile(server_.ca_file));
-  const std::string withoutCA = dir_.Write("without-ca.pem", unrelated);
-  const std::string otherCA = dir_.Write("other-ca.pem", unrelated);
+  auto [server_ca, read_err] = fs::ReadFile(server_.ca_file);
+  ASSERT_EQ(read_err, Error());
+  const std::string with_ca = dir_.Write("with-ca.pem", unrelated + server_ca);
+  const std::string without_ca = dir_.Write("without-ca.pem", unrelated);
+  const std::string other_ca = dir_.Write("other-ca.pem", unrelated);
   struct Case {
     const char* name;
-    std::string systemBundle;  // what SSL_CERT_FILE names
-    std::string caFile;        // the configured CA file
-    const char* error;         // a part of the expected error; empty for success
+    std::string system_bundle;  // what SSL_CERT_FILE names
+    std::string ca_file;        // the configured CA file
+    const char* error;          // a part of the expected error; empty for success
   };
   const Case cases[] = {
-      {"no CA file, the system's bundle holds the CA", withCA, "", ""},
-      {"no CA file, the system's bundle lacks the CA", withoutCA, "", "certificate verify failed"},
-      {"a CA file wins over a bundle that lacks the CA", withoutCA, server_.ca_file, ""},
-      {"a CA file wins over a bundle that holds the CA", withCA, otherCA,
+      {"no CA file, the system's bundle holds the CA", with_ca, "", ""},
+      {"no CA file, the system's bundle lacks the CA", without_ca, "", "certificate verify failed"},
+      {"a CA file wins over a bundle that lacks the CA", without_ca, server_.ca_file, ""},
+      {"a CA file wins over a bundle that holds the CA", with_ca, other_ca,
        "certificate verify failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(::setenv(kCertFileVariable, c.systemBundle.c_str(), 1), 0);
-    auto [client, err] = newPostgreSQLClient(settings(c.caFile));
+    ASSERT_EQ(::setenv(kCertFileVariable, c.system_bundle.c_str(), 1), 0);
+    auto [client, err] = newPostgreSQLClient(Settings(c.ca_file));
     ASSERT_FALSE(err) << err.message();
     // A guard against hanging: an error that is the deadline's fails the case.
     auto [ctx, cancel] = WithTimeout(Background(), 60s);

@@ -29,7 +29,7 @@ Error expected(const std::vector<std::string>& messages) {
   return errors::Combine(errs);
 }
 
-void withLogin(Config& cfg) {
+void WithLogin(Config& cfg) {
   cfg.Username = "vorn";
   cfg.Password = "zolk";
 }
@@ -46,45 +46,45 @@ TEST(ConfigTest, ValidateReportsEveryFindingInOrder) {
       {"missing username", [](Config& c) { c.Password = "zolk"; }, {kMissingUsername}},
       {"bad endpoint",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Endpoint = "localhost";
        },
        {kBadEndpoint}},
       {"unix transport, endpoint without port",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "unix";
          c.Endpoint = "/var/run/postgresql";
        },
        {kBadEndpoint}},
       {"bad transport",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "teacup";
        },
        {kBadTransport}},
       {"bad transport leaves the endpoint unexamined",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "udp";
          c.Endpoint = "localhost";
        },
        {kBadTransport}},
       {"transports are case-sensitive",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "TCP";
        },
        {kBadTransport}},
       {"empty transport",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "";
        },
        {kBadTransport}},
       {"unsupported SSL params",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.MinVersion = "1.0";
          c.MaxVersion = "1.0";
          c.ServerName = "notlocalhost";
@@ -100,12 +100,12 @@ TEST(ConfigTest, ValidateReportsEveryFindingInOrder) {
         kBadEndpoint}},
       {"unix transport",
        [](Config& c) {
-         withLogin(c);
+         WithLogin(c);
          c.Transport = "unix";
          c.Endpoint = "tmp:5432";
        },
        {}},
-      {"no error", withLogin, {}},
+      {"no error", WithLogin, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);

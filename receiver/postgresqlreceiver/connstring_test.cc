@@ -35,7 +35,7 @@ std::map<std::string, std::string> parsedByLibpq(const std::string& conninfo) {
   return settings;
 }
 
-postgreSQLConfig baseConfig() {
+postgreSQLConfig BaseConfig() {
   postgreSQLConfig cfg;
   cfg.username = "vorn";
   cfg.password = "zolk";
@@ -180,7 +180,7 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
-    postgreSQLConfig cfg = baseConfig();
+    postgreSQLConfig cfg = BaseConfig();
     c.modify(cfg);
     auto [text, err] = ConnectionString(cfg);
     ASSERT_FALSE(err) << err.message();
@@ -239,7 +239,7 @@ TEST(ConnStringTest, RefusesBadEndpointsAndNulBytesWithoutTheSecret) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
-    postgreSQLConfig cfg = baseConfig();
+    postgreSQLConfig cfg = BaseConfig();
     cfg.password = "pa'ss\\word";
     c.modify(cfg);
     auto [text, err] = ConnectionString(cfg);

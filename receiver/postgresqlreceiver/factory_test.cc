@@ -38,7 +38,7 @@ TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer
     bool withConsumer;
     std::string error;  // empty: a receiver
   };
-  auto asConfig = [](std::shared_ptr<config::Receiver>& cfg) -> Config& {
+  auto as_config = [](std::shared_ptr<config::Receiver>& cfg) -> Config& {
     return static_cast<Config&>(*cfg);
   };
   const Case cases[] = {
@@ -56,13 +56,13 @@ TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer
        true, ""},
       {"no consumer", [](auto&) {}, false, "nil nextConsumer"},
       {"no consumer and no interval",
-       [&](std::shared_ptr<config::Receiver>& cfg) { asConfig(cfg).CollectionInterval = 0s; },
+       [&](std::shared_ptr<config::Receiver>& cfg) { as_config(cfg).CollectionInterval = 0s; },
        false, "nil nextConsumer"},
       {"zero interval",
-       [&](std::shared_ptr<config::Receiver>& cfg) { asConfig(cfg).CollectionInterval = 0s; }, true,
-       "collection_interval must be a positive duration"},
+       [&](std::shared_ptr<config::Receiver>& cfg) { as_config(cfg).CollectionInterval = 0s; },
+       true, "collection_interval must be a positive duration"},
       {"negative interval",
-       [&](std::shared_ptr<config::Receiver>& cfg) { asConfig(cfg).CollectionInterval = -1s; },
+       [&](std::shared_ptr<config::Receiver>& cfg) { as_config(cfg).CollectionInterval = -1s; },
        true, "collection_interval must be a positive duration"},
       {"another kind of configuration",
        [](std::shared_ptr<config::Receiver>& cfg) { cfg = std::make_shared<otherConfig>(); }, true,

@@ -105,7 +105,7 @@ class gatedConsumer final : public consumer::Metrics {
 
 // The points of a batch by metric and attributes; every point of the batch
 // has `*time` (set from the first batch seen) and `start`.
-Figures figuresOf(const pdata::Metrics& md, pdata::Timestamp* start, pdata::Timestamp* time) {
+Figures FiguresOf(const pdata::Metrics& md, pdata::Timestamp* start, pdata::Timestamp* time) {
   Figures figures;
   EXPECT_EQ(md.ResourceMetrics().Len(), 1);
   if (md.ResourceMetrics().Len() != 1) return figures;
@@ -328,7 +328,7 @@ TEST_P(ReceiverTest, ScrapesEveryDatabaseOnEveryTickWithTheFiguresPsqlReports) {
     const Figures after = transactions();
 
     pdata::Timestamp time;
-    Figures got = figuresOf(*md, &start, &time);
+    Figures got = FiguresOf(*md, &start, &time);
     EXPECT_LT(previous, time);
     previous = time;
     EXPECT_THAT(got, SizeIs(7));
@@ -341,8 +341,8 @@ TEST_P(ReceiverTest, ScrapesEveryDatabaseOnEveryTickWithTheFiguresPsqlReports) {
       EXPECT_THAT(databases, Contains(attributes.at(0).second));
       EXPECT_GE(value, 1);
     }
-    const Attributes ownDatabase = {{"database", kUser}};
-    EXPECT_GE(got["postgresql.backends"][ownDatabase], 1);
+    const Attributes own_database = {{"database", kUser}};
+    EXPECT_GE(got["postgresql.backends"][own_database], 1);
     EXPECT_EQ(logs_->Len(), 0u);
 
     before = after;
@@ -361,7 +361,7 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
   pdata::Timestamp start, time;
   std::optional<pdata::Metrics> first = consumer_->next();
   ASSERT_TRUE(first.has_value());
-  Figures got = figuresOf(*first, &start, &time);
+  Figures got = FiguresOf(*first, &start, &time);
   EXPECT_EQ(got["postgresql.db_size"].count({{"database", dropped}}), 1u);
   expectNoSessionOfTheReceiver();
   ASSERT_FALSE(observer().Query(Background(), "DROP DATABASE " + dropped).err);
@@ -370,7 +370,7 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
   std::optional<pdata::Metrics> second = consumer_->next();
   ASSERT_TRUE(second.has_value());
   expectNoSessionOfTheReceiver();
-  got = figuresOf(*second, &start, &time);
+  got = FiguresOf(*second, &start, &time);
   const Figures want = stableFigures({"kelda", "vorn"});
   for (const auto& [metric, points] : want) EXPECT_EQ(got[metric], points) << metric;
   for (const char* metric : {"postgresql.commits", "postgresql.rollbacks"}) {

@@ -46,7 +46,7 @@ struct Point {
 // one resource without attributes and one library named "ambreld/postgresql"
 // without a version; every point has `start` and one time stamp shared by
 // the whole batch, which `time` receives.
-std::vector<Point> pointsOf(const pdata::Metrics& batch, pdata::Timestamp start,
+std::vector<Point> PointsOf(const pdata::Metrics& batch, pdata::Timestamp start,
                             pdata::Timestamp* time = nullptr) {
   std::vector<Point> points;
   if (batch.ResourceMetrics().Len() == 0) return points;
@@ -80,7 +80,7 @@ std::vector<Point> pointsOf(const pdata::Metrics& batch, pdata::Timestamp start,
 // The points that a scrape of the canned rows gives, in emission order, for
 // `databases`; only the databases at the positions in `withTables` have
 // per-table points.
-std::vector<Point> expectedPoints(const std::vector<std::string>& databases,
+std::vector<Point> ExpectedPoints(const std::vector<std::string>& databases,
                                   const std::set<int>& withTables) {
   const char* sources[] = {"heap_read",  "heap_hit",  "idx_read",  "idx_hit",
                            "toast_read", "toast_hit", "tidx_read", "tidx_hit"};
@@ -88,13 +88,13 @@ std::vector<Point> expectedPoints(const std::vector<std::string>& databases,
   const char* states[] = {"live", "dead"};
   const char* tables[] = {"public.table1", "public.table2"};
   std::vector<Point> points;
-  auto perDatabase = [&](const char* metric, int base) {
+  auto per_database = [&](const char* metric, int base) {
     for (int i = 0; i < static_cast<int>(databases.size()); ++i) {
       points.push_back({metric, {{"database", databases[i]}}, base + i});
     }
   };
-  // `keys` of `key`, the k-th of table t with the value base + perTable*t + k + i.
-  auto perTable = [&](const char* metric, const char* key, auto& keys, int base) {
+  // `keys` of `key`, the k-th of table t with the value base + per_table*t + k + i.
+  auto per_table = [&](const char* metric, const char* key, auto& keys, int base) {
     const int n = static_cast<int>(std::size(keys));
     for (int i : withTables) {
       for (int t = 0; t < 2; ++t) {
@@ -106,20 +106,20 @@ std::vector<Point> expectedPoints(const std::vector<std::string>& databases,
       }
     }
   };
-  perDatabase("postgresql.backends", 3);
-  perTable("postgresql.blocks_read", "source", sources, 19);
-  perDatabase("postgresql.commits", 1);
-  perDatabase("postgresql.db_size", 4);
-  perTable("postgresql.operations", "operation", operations, 39);
-  perDatabase("postgresql.rollbacks", 2);
-  perTable("postgresql.rows", "state", states, 7);
+  per_database("postgresql.backends", 3);
+  per_table("postgresql.blocks_read", "source", sources, 19);
+  per_database("postgresql.commits", 1);
+  per_database("postgresql.db_size", 4);
+  per_table("postgresql.operations", "operation", operations, 39);
+  per_database("postgresql.rollbacks", 2);
+  per_table("postgresql.rows", "state", states, 7);
   return points;
 }
 
-std::vector<Point> expectedPoints(const std::vector<std::string>& databases) {
+std::vector<Point> ExpectedPoints(const std::vector<std::string>& databases) {
   std::set<int> all;
   for (int i = 0; i < static_cast<int>(databases.size()); ++i) all.insert(i);
-  return expectedPoints(databases, all);
+  return ExpectedPoints(databases, all);
 }
 
 // "level|message|key=value|..." for each entry.
@@ -133,7 +133,7 @@ std::vector<std::string> lines(const std::shared_ptr<logging::ObservedLogs>& log
   return out;
 }
 
-bool isPartialWithNoFailures(const Error& err) {
+bool IsPartialWithNoFailures(const Error& err) {
   const auto* partial = errors::KindOf<scrapererror::PartialScrapeError>(err);
   return partial != nullptr && partial->Failed == 0;
 }
@@ -193,8 +193,8 @@ TEST_F(ScraperTest, ConfiguredAndListedDatabasesGiveEveryPointInOrder) {
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_FALSE(err) << err.message();
     EXPECT_EQ(batch.DataPointCount(), static_cast<int64_t>(32 * c.databases.size()));
-    EXPECT_THAT(pointsOf(batch, scraper->startTime()),
-                ElementsAreArray(expectedPoints(c.databases)));
+    EXPECT_THAT(PointsOf(batch, scraper->startTime()),
+                ElementsAreArray(ExpectedPoints(c.databases)));
     std::vector<std::string> closes(c.databases.rbegin(), c.databases.rend());
     closes.push_back("");
     EXPECT_THAT(closed_, ElementsAreArray(closes));
@@ -251,8 +251,8 @@ TEST_F(ScraperTest, FailedClientsAndListingGiveTheirErrorsUnchanged) {
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_EQ(err, boom) << "a plain error, the factory's own";
     EXPECT_FALSE(scrapererror::IsPartialScrapeError(err));
-    EXPECT_THAT(pointsOf(batch, scraper->startTime()),
-                ElementsAreArray(expectedPoints(three, {0, 2})));
+    EXPECT_THAT(PointsOf(batch, scraper->startTime()),
+                ElementsAreArray(ExpectedPoints(three, {0, 2})));
     EXPECT_THAT(lines(logs_), ElementsAre("error|Failed to initialize connection to "
                                           "postgres|database=kelda|error=boom"));
     EXPECT_THAT(closed_, ElementsAre("strommel", "vorn", ""));
@@ -302,9 +302,9 @@ TEST_F(ScraperTest, AFailedQueryIsAPartialErrorAndKeepsTheRowsThatCameWithIt) {
     c.fail(*this, boom);
     std::shared_ptr<postgreSQLScraper> scraper = newScraper();
     auto [batch, err] = scraper->scrape(Background());
-    EXPECT_TRUE(isPartialWithNoFailures(err));
+    EXPECT_TRUE(IsPartialWithNoFailures(err));
     EXPECT_EQ(err.message(), "query failed");
-    EXPECT_THAT(pointsOf(batch, scraper->startTime()), ElementsAreArray(expectedPoints(one)));
+    EXPECT_THAT(PointsOf(batch, scraper->startTime()), ElementsAreArray(ExpectedPoints(one)));
     EXPECT_THAT(lines(logs_), ElementsAre("error|" + c.message + "|error=query failed"));
     EXPECT_THAT(closed_, ElementsAre("vorn", ""));
   }
@@ -316,7 +316,7 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
     return points;
   };
   const std::vector<std::string> one = {"vorn"};
-  const std::vector<Point> all = expectedPoints(one);
+  const std::vector<Point> all = ExpectedPoints(one);
   const Point commit{"postgresql.commits", {{"database", "vorn"}}, 1};
   const Point rollback{"postgresql.rollbacks", {{"database", "vorn"}}, 2};
   const Point hotUpd{"postgresql.operations",
@@ -333,12 +333,12 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
     std::vector<Point> points;
     std::vector<std::string> logs;  // besides none; an error only with logs
   };
-  auto withCommitsRow = [&](MetricStat row) {
+  auto with_commits_row = [&](MetricStat row) {
     return [&, row](ScraperTest& t) {
       EXPECT_CALL(t.mock(""), getCommitsAndRollbacks(_, one)).WillOnce(Return(Rows({row})));
     };
   };
-  auto withTableRows = [](std::function<void(std::vector<MetricStat>&)> change) {
+  auto with_table_rows = [](std::function<void(std::vector<MetricStat>&)> change) {
     return [change](ScraperTest& t) {
       std::vector<MetricStat> rows = CannedDatabaseTableMetrics("vorn", 0);
       change(rows);
@@ -347,15 +347,15 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
   };
   const Case cases[] = {
       {"letters in xact_commit skip the row's rollbacks",
-       withCommitsRow({"vorn", "", {{"xact_commit", "12a"}, {"xact_rollback", "2"}}}),
+       with_commits_row({"vorn", "", {{"xact_commit", "12a"}, {"xact_rollback", "2"}}}),
        without(all, {commit, rollback}),
        {"info|invalid value|expectedType=int|key=xact_commit|value=12a"}},
       {"no xact_commit reads as the empty text",
-       withCommitsRow({"vorn", "", {{"xact_rollback", "2"}}}),
+       with_commits_row({"vorn", "", {{"xact_rollback", "2"}}}),
        without(all, {commit, rollback}),
        {"info|invalid value|expectedType=int|key=xact_commit|value="}},
       {"a bad xact_rollback alone keeps the commits",
-       withCommitsRow({"vorn", "", {{"xact_commit", "1"}, {"xact_rollback", "+-2"}}}),
+       with_commits_row({"vorn", "", {{"xact_commit", "1"}, {"xact_rollback", "+-2"}}}),
        without(all, {rollback}),
        {"info|invalid value|expectedType=int|key=xact_rollback|value=+-2"}},
       {"a size out of range",
@@ -366,11 +366,11 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
        without(all, {size}),
        {"info|invalid value|expectedType=int|key=db_size|value=9223372036854775808"}},
       {"a table without hot_upd: no point and no error",
-       withTableRows([](std::vector<MetricStat>& rows) { rows[0].stats.pop_back(); }),
+       with_table_rows([](std::vector<MetricStat>& rows) { rows[0].stats.pop_back(); }),
        without(all, {hotUpd}),
        {}},
       {"a bad table value loses that value alone",
-       withTableRows([](std::vector<MetricStat>& rows) { rows[1].stats[3].second = " 44"; }),
+       with_table_rows([](std::vector<MetricStat>& rows) { rows[1].stats[3].second = " 44"; }),
        without(all, {upd}),
        {"info|invalid value|expectedType=int|key=upd|value= 44"}},
   };
@@ -382,12 +382,12 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
     c.setUp(*this);
     std::shared_ptr<postgreSQLScraper> scraper = newScraper();
     auto [batch, err] = scraper->scrape(Background());
-    EXPECT_THAT(pointsOf(batch, scraper->startTime()), ElementsAreArray(c.points));
+    EXPECT_THAT(PointsOf(batch, scraper->startTime()), ElementsAreArray(c.points));
     EXPECT_THAT(lines(logs_), ElementsAreArray(c.logs));
     if (c.logs.empty()) {
       EXPECT_FALSE(err) << err.message();
     } else {
-      EXPECT_TRUE(isPartialWithNoFailures(err)) << err.message();
+      EXPECT_TRUE(IsPartialWithNoFailures(err)) << err.message();
       EXPECT_THAT(err.message(), ::testing::StartsWith("parsing "));
     }
   }
@@ -408,7 +408,7 @@ TEST_F(ScraperTest, WithEveryMetricDisabledTheQueriesStillRunAndTheBatchIsEmpty)
       .WillOnce(Return(Rows(CannedDatabaseTableMetrics("vorn", 0))));
   auto [batch, err] = newScraper()->scrape(Background());
   EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
-  EXPECT_TRUE(isPartialWithNoFailures(err));
+  EXPECT_TRUE(IsPartialWithNoFailures(err));
   EXPECT_THAT(lines(logs_),
               ElementsAre("info|invalid value|expectedType=int|key=xact_commit|value=x"));
 }
@@ -419,10 +419,10 @@ TEST_F(ScraperTest, PointsShareTheScrapesTimeAndTheBuildersStartTime) {
   pdata::Timestamp first, second;
   auto [batch1, err1] = scraper->scrape(Background());
   ASSERT_FALSE(err1);
-  EXPECT_EQ(pointsOf(batch1, scraper->startTime(), &first).size(), 64u);
+  EXPECT_EQ(PointsOf(batch1, scraper->startTime(), &first).size(), 64u);
   auto [batch2, err2] = scraper->scrape(Background());
   ASSERT_FALSE(err2);
-  EXPECT_EQ(pointsOf(batch2, scraper->startTime(), &second).size(), 64u);
+  EXPECT_EQ(PointsOf(batch2, scraper->startTime(), &second).size(), 64u);
   EXPECT_LE(scraper->startTime(), first);
   EXPECT_LE(first, second);
   EXPECT_NE(batch1, batch2);

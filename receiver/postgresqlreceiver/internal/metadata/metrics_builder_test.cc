@@ -23,7 +23,7 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 
 constexpr pdata::Timestamp kTs(1'700'000'000'000'000'000);
 
-pdata::Timestamp wallClock() {
+pdata::Timestamp WallClock() {
   return pdata::NewTimestampFromTime(
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
@@ -41,7 +41,7 @@ std::vector<std::string> names(pdata::MetricSlice metrics) {
   return out;
 }
 
-Attributes attributesOf(pdata::NumberDataPoint dp) {
+Attributes AttributesOf(pdata::NumberDataPoint dp) {
   Attributes out;
   dp.Attributes().Range([&](const std::string& k, pdata::AttributeValue v) {
     EXPECT_EQ(v.Type(), pdata::AttributeValueTypeString) << k;
@@ -52,7 +52,7 @@ Attributes attributesOf(pdata::NumberDataPoint dp) {
 }
 
 // One point in each of the seven metrics.
-void recordOneOfEach(MetricsBuilder& mb) {
+void RecordOneOfEach(MetricsBuilder& mb) {
   mb.RecordPostgresqlBackendsDataPoint(kTs, 1, "db");
   mb.RecordPostgresqlBlocksReadDataPoint(kTs, 2, "db", "public.t", "heap_read");
   mb.RecordPostgresqlCommitsDataPoint(kTs, 3, "db");
@@ -64,7 +64,7 @@ void recordOneOfEach(MetricsBuilder& mb) {
 
 TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
   MetricsBuilder all = NewMetricsBuilder(DefaultMetricsSettings());
-  recordOneOfEach(all);
+  RecordOneOfEach(all);
   Target target;
   pdata::MetricSlice list = target.list;
   all.Emit(list);
@@ -92,7 +92,7 @@ TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
 
   MetricsSettings none;
   MetricsBuilder disabled = NewMetricsBuilder(none);
-  recordOneOfEach(disabled);
+  RecordOneOfEach(disabled);
   Target emptyTarget;
   pdata::MetricSlice empty = emptyTarget.list;
   disabled.Emit(empty);
@@ -158,9 +158,9 @@ TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes
        },
        {{"database", "vorn"}, {"table", "public.t"}, {"state", "dead"}}},
   };
-  const pdata::Timestamp before = wallClock();
+  const pdata::Timestamp before = WallClock();
   MetricsBuilder mb = NewMetricsBuilder(DefaultMetricsSettings());
-  const pdata::Timestamp after = wallClock();
+  const pdata::Timestamp after = WallClock();
   EXPECT_LE(before, mb.startTime());
   EXPECT_LE(mb.startTime(), after);
 
@@ -188,7 +188,7 @@ TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes
       EXPECT_EQ(dp.Timestamp(), kTs);
       EXPECT_EQ(dp.Type(), pdata::MetricValueTypeInt);
       EXPECT_EQ(dp.IntVal(), values[i]);
-      EXPECT_THAT(attributesOf(dp), ElementsAreArray(c.attributes));
+      EXPECT_THAT(AttributesOf(dp), ElementsAreArray(c.attributes));
     }
   }
 }
@@ -196,7 +196,7 @@ TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes
 TEST(MetricsBuilderTest, AFreshMetricHasRoomForTheLargestEmissionSoFar) {
   MetricsBuilder mb = NewMetricsBuilder(DefaultMetricsSettings());
   constexpr std::size_t kCommits = MetricIndex("postgresql.commits");
-  auto emitPoints = [&](int points) {
+  auto emit_points = [&](int points) {
     for (int i = 0; i < points; ++i) mb.RecordPostgresqlCommitsDataPoint(kTs, i, "db");
     Target target;
     mb.Emit(target.list);
@@ -204,14 +204,14 @@ TEST(MetricsBuilderTest, AFreshMetricHasRoomForTheLargestEmissionSoFar) {
     return target.list.At(0).Sum().DataPoints().orig->capacity();
   };
   EXPECT_EQ(mb.buffer(kCommits).capacity(), 0);
-  emitPoints(5);
+  emit_points(5);
   EXPECT_EQ(mb.buffer(kCommits).capacity(), 5);
-  EXPECT_EQ(emitPoints(3), 5u);
+  EXPECT_EQ(emit_points(3), 5u);
   EXPECT_EQ(mb.buffer(kCommits).capacity(), 5);
-  EXPECT_EQ(emitPoints(1), 5u);
-  emitPoints(7);  // past the reserve
+  EXPECT_EQ(emit_points(1), 5u);
+  emit_points(7);  // past the reserve
   EXPECT_EQ(mb.buffer(kCommits).capacity(), 7);
-  EXPECT_EQ(emitPoints(1), 7u);
+  EXPECT_EQ(emit_points(1), 7u);
   EXPECT_EQ(mb.buffer(MetricIndex("postgresql.rows")).capacity(), 0);
 }
 
