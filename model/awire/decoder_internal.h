@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -208,42 +207,17 @@ Error DecodeValue(Context& ctx, json::Reader& r, T& dst, const FieldRef& at) {
 template <protort::Record R>
 Next ReadObject(Context& ctx, json::Reader& r, Frame& f, Error child);
 
-// The entries of R's field table, by position.
-template <class R, size_t I>
-using EntryType = std::remove_cvref_t<
-    std::tuple_element_t<I, std::remove_cvref_t<decltype(protort::kFields<R>)>>>;
-
-template <class R, size_t I>
-inline constexpr const EntryType<R, I>& kEntry = std::get<I>(protort::kFields<R>);
-
-template <class D>
-constexpr uint32_t SlotsOf() {
-  if constexpr (protort::kIsOneof<D>) {
-    return static_cast<uint32_t>(std::tuple_size_v<decltype(D::members)>);
-  } else {
-    return 1;
-  }
-}
-
-// The slot of entry I's field (or first member).
-template <class R, size_t I>
-inline constexpr uint32_t kFirstSlot = []<size_t... K>(std::index_sequence<K...>) {
-  return (SlotsOf<EntryType<R, K>>() + ... + 0u);
-}
-(std::make_index_sequence<I>{});
-
-// Ends the reading of plain field I with `err`.
-template <class R, size_t I>
+// Ends the reading of plain field E (an EntryAt) with `err`.
+template <class E>
 Next FinishField(Context& ctx, json::Reader&, Frame& f, Error err) {
-  Outcome(ctx, f.st, kFirstSlot<R, I>, Phase::kField, static_cast<uint32_t>(I), std::move(err));
+  Outcome(ctx, f.st, E::kInfoIndex, Phase::kField, E::kIndex, std::move(err));
   return {};
 }
 
-// Ends the reading of member J of the one-of at entry I with `err`.
-template <class R, size_t I, size_t J>
+// Ends the reading of one-of member M (a MemberAt) with `err`.
+template <class M>
 Next FinishMember(Context& ctx, json::Reader&, Frame& f, Error err) {
-  Outcome(ctx, f.st, kFirstSlot<R, I> + static_cast<uint32_t>(J), Phase::kMember, f.st.position,
-          std::move(err));
+  Outcome(ctx, f.st, M::kInfoIndex, Phase::kMember, f.st.position, std::move(err));
   return {};
 }
 
@@ -280,14 +254,15 @@ Next BeginRecord(Context& ctx, json::Reader& r, Frame& f, T& dst, const FieldRef
   return finish(ctx, r, f, std::move(err));
 }
 
-// Reads on in the list of records of field I, after an element's outcome
-// `child`. A null element gives an empty record: every entry of a list refers
-// to a record. After a failed element the rest is skipped.
-template <class R, size_t I>
+// Reads on in the list of records of field E (an EntryAt), after an
+// element's outcome `child`. A null element gives an empty record: every
+// entry of a list refers to a record. After a failed element the rest is
+// skipped.
+template <class E>
 Next ContinueList(Context& ctx, json::Reader& r, Frame& f, Error child) {
-  constexpr const auto& def = kEntry<R, I>;
-  auto& list = static_cast<R*>(f.record)->*def.member;
-  using E = typename std::remove_cvref_t<decltype(list)>::value_type;
+  using R = typename E::RecordType;
+  auto& list = static_cast<R*>(f.record)->*E::def.member;
+  using T = typename std::remove_cvref_t<decltype(list)>::value_type;
   if (child && !f.list_err) f.list_err = std::move(child);
   while (r.NextElement()) {
     if (f.list_err) {
@@ -296,12 +271,12 @@ Next ContinueList(Context& ctx, json::Reader& r, Frame& f, Error child) {
     }
     const json::Kind kind = r.Peek();
     if (kind != json::Kind::kObject && kind != json::Kind::kNull) {
-      f.list_err = TypeErrorAt(FieldRef{&R::ProtoInfo, &def.info, true}, kind, r.Skip());
+      f.list_err = TypeErrorAt(FieldRef{&R::ProtoInfo, &E::def.info, true}, kind, r.Skip());
       continue;
     }
     auto* element = [&] {
-      if constexpr (protort::IsUniquePtr<E>::value) {
-        return list.emplace_back(std::make_unique<typename E::element_type>()).get();
+      if constexpr (protort::IsUniquePtr<T>::value) {
+        return list.emplace_back(std::make_unique<typename T::element_type>()).get();
       } else {
         return &list.emplace_back();
       }
@@ -316,37 +291,38 @@ Next ContinueList(Context& ctx, json::Reader& r, Frame& f, Error child) {
       r.ReadNull();
       continue;
     }
-    f.resume = &ContinueList<R, I>;
-    return {&ReadObject<std::remove_pointer_t<decltype(element)>>, element};
+    f.resume = &ContinueList<E>;
+    return {&ReadObject<Element>, element};
   }
-  return FinishField<R, I>(ctx, r, f, std::exchange(f.list_err, Error()));
+  return FinishField<E>(ctx, r, f, std::exchange(f.list_err, Error()));
 }
 
 // The reading of one key's value, one function per field, member and one-of
 // name of R.
 using EntryFn = Next (*)(Context&, json::Reader&, Frame&, bool under_json_name);
 
-template <class R, size_t I>
+// A plain field E (an EntryAt).
+template <class E>
 Next ReadField(Context& ctx, json::Reader& r, Frame& f, bool under_json_name) {
-  constexpr const auto& def = kEntry<R, I>;
-  constexpr uint32_t slot = kFirstSlot<R, I>;
+  using R = typename E::RecordType;
+  constexpr uint32_t slot = E::kInfoIndex;
   if (!TakeKey(f.st, slot, under_json_name)) {
     r.Skip();
     return {};
   }
-  auto& dst = static_cast<R*>(f.record)->*def.member;
+  auto& dst = static_cast<R*>(f.record)->*E::def.member;
   using T = std::remove_cvref_t<decltype(dst)>;
   constexpr uint64_t bit = uint64_t{1} << slot;
   if ((f.st.decoded & bit) != 0) ResetValue(dst);
   f.st.decoded |= bit;
-  const FieldRef at{&R::ProtoInfo, &def.info};
+  const FieldRef at{&R::ProtoInfo, &E::def.info};
   if constexpr (protort::Record<T>) {
-    return BeginRecord(ctx, r, f, dst, at, &FinishField<R, I>);
+    return BeginRecord(ctx, r, f, dst, at, &FinishField<E>);
   } else if constexpr (protort::IsVector<T>::value) {
     const json::Kind kind = r.Peek();
     if (kind == json::Kind::kArray) {
       r.BeginArray();
-      return ContinueList<R, I>(ctx, r, f, Error());
+      return ContinueList<E>(ctx, r, f, Error());
     }
     Error err;
     if (kind == json::Kind::kNull) {
@@ -354,47 +330,48 @@ Next ReadField(Context& ctx, json::Reader& r, Frame& f, bool under_json_name) {
     } else {
       err = TypeErrorAt(at, kind, r.Skip());
     }
-    return FinishField<R, I>(ctx, r, f, std::move(err));
+    return FinishField<E>(ctx, r, f, std::move(err));
   } else {
-    return FinishField<R, I>(ctx, r, f, DecodeValue(ctx, r, dst, at));
+    return FinishField<E>(ctx, r, f, DecodeValue(ctx, r, dst, at));
   }
 }
 
-template <class R, size_t I, size_t J>
+// A one-of member M (a MemberAt).
+template <class M>
 Next ReadMember(Context& ctx, json::Reader& r, Frame& f, bool under_json_name) {
-  constexpr const auto& def = kEntry<R, I>;
-  constexpr const auto& m = std::get<J>(def.members);
-  if (!TakeKey(f.st, kFirstSlot<R, I> + static_cast<uint32_t>(J), under_json_name)) {
+  using R = typename M::RecordType;
+  if (!TakeKey(f.st, M::kInfoIndex, under_json_name)) {
     r.Skip();
     return {};
   }
-  using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
-  auto& dst = (static_cast<R*>(f.record)->*def.member).template emplace<Alt>().*m.member;
+  using Alt = typename std::remove_cvref_t<decltype(M::def)>::Alternative;
+  auto& dst = (static_cast<R*>(f.record)->*M::oneof.member).template emplace<Alt>().*M::def.member;
   using T = std::remove_cvref_t<decltype(dst)>;
-  const FieldRef at{&R::ProtoInfo, &m.info};
+  const FieldRef at{&R::ProtoInfo, &M::def.info};
   if constexpr (protort::IsUniquePtr<T>::value) {
     // Null too gives a record: a member that refers to a record always has one.
     dst = std::make_unique<typename T::element_type>();
-    return BeginRecord(ctx, r, f, *dst, at, &FinishMember<R, I, J>);
+    return BeginRecord(ctx, r, f, *dst, at, &FinishMember<M>);
   } else {
-    return FinishMember<R, I, J>(ctx, r, f, DecodeValue(ctx, r, dst, at));
+    return FinishMember<M>(ctx, r, f, DecodeValue(ctx, r, dst, at));
   }
 }
 
-// The one-of's own name: null does nothing, anything else fails.
-template <class R, size_t I>
+// The own name of one-of E (an EntryAt): null does nothing, anything else
+// fails.
+template <class E>
 Next ReadOneofName(Context& ctx, json::Reader& r, Frame& f, bool) {
-  constexpr const auto& def = kEntry<R, I>;
+  using R = typename E::RecordType;
   constexpr uint32_t slot =
-      static_cast<uint32_t>(protort::kFieldInfos<R>.size()) + static_cast<uint32_t>(def.index);
+      static_cast<uint32_t>(protort::kFieldInfos<R>.size()) + static_cast<uint32_t>(E::def.index);
   Error err;
   const json::Kind kind = r.Peek();
   if (kind == json::Kind::kNull) {
     r.ReadNull();
   } else {
-    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, def.name}, kind, r.Skip());
+    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, E::def.name}, kind, r.Skip());
   }
-  Outcome(ctx, f.st, slot, Phase::kField, static_cast<uint32_t>(I), std::move(err));
+  Outcome(ctx, f.st, slot, Phase::kField, E::kIndex, std::move(err));
   return {};
 }
 
@@ -416,30 +393,23 @@ inline bool MatchNames(std::string_view key, const protort::FieldInfo& info, Ent
   return true;
 }
 
-template <class R, size_t I>
-bool MatchEntry(std::string_view key, KeyMatch& m) {
-  constexpr const auto& def = kEntry<R, I>;
-  if constexpr (protort::kIsOneof<EntryType<R, I>>) {
-    constexpr size_t n = std::tuple_size_v<decltype(def.members)>;
-    const bool member = [&]<size_t... J>(std::index_sequence<J...>) {
-      return (MatchNames(key, std::get<J>(def.members).info, &ReadMember<R, I, J>, m) || ...);
-    }
-    (std::make_index_sequence<n>{});
-    if (member) return true;
-    if (key != def.name) return false;
-    m = {&ReadOneofName<R, I>, true};
-    return true;
-  } else {
-    return MatchNames(key, def.info, &ReadField<R, I>, m);
-  }
-}
-
-// What the key names in R: the reader of its value, or none.
+// What the key names in R: the reader of its value, or none. A one-of's
+// members are tried before its own name.
 template <class R>
 KeyMatch MatchKey(std::string_view key) {
   KeyMatch m;
-  [&]<size_t... I>(std::index_sequence<I...>) { (MatchEntry<R, I>(key, m) || ...); }
-  (std::make_index_sequence<protort::kFieldCount<R>>{});
+  protort::ForEachEntry<R>([&](auto e) {
+    if constexpr (protort::kIsOneof<decltype(e.def)>) {
+      const bool member = !protort::ForEachMember(
+          e, [&](auto mem) { return !MatchNames(key, mem.def.info, &ReadMember<decltype(mem)>, m); });
+      if (member) return false;
+      if (key != e.def.name) return true;
+      m = {&ReadOneofName<decltype(e)>, true};
+      return false;
+    } else {
+      return !MatchNames(key, e.def.info, &ReadField<decltype(e)>, m);
+    }
+  });
   return m;
 }
 
