@@ -54,10 +54,11 @@
 // unknown key of the same record, whatever their order in the text.
 //
 // Safety: the input is validated first, so the decoder never reads outside
-// it; nested records are read on an explicit stack, so the C++ stack does not
-// grow with the nesting (the records' by the bound above, the JSON values'
-// that are skipped by json::kMaxDepth); nothing is allocated beyond what the
-// input holds.
+// it; a nested record is read by a recursive call, so the C++ stack grows with
+// the records' nesting, which the bound above limits (a level takes a few
+// hundred bytes), while JSON values that are skipped are read without
+// recursion, to json::kMaxDepth; nothing is allocated beyond what the input
+// holds.
 #ifndef AMBREL_MODEL_AWIRE_DECODER_H_
 #define AMBREL_MODEL_AWIRE_DECODER_H_
 

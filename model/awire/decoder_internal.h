@@ -1,11 +1,14 @@
 // The record and list rules of the JSON decoder (decoder.h), as templates over
 // the typed field tables. Internal to the decoder.
 //
-// Nesting without recursion: each object being read has a Frame on an
-// explicit stack, and its record type's object function (ReadObject<R>)
-// reads keys until a value holds a nested record; it then returns, asking the
-// driver (ReadNested) to read that object on a new frame and to call it again
-// with the outcome. Everything that holds no record is read in place.
+// ReadObject<R> reads the keys of one object into a record of type R: each
+// key is matched against R's table (NextKey) and its value read by the
+// reader of what it names (ReadField, ReadMember, ReadOneofName); a field
+// that holds records reads each of their objects with ReadObject of the
+// record's type. The recursion goes no deeper than the nesting bound, and
+// each of its levels keeps to two small frames, the object's and the field's:
+// the matching of keys, the making of records and the building of failures
+// are calls that have returned before the reading goes down.
 //
 // Every step reads whole values, also when they fail, so that an object can
 // be read to its end after a failed value. A failed value is not reported at
@@ -17,12 +20,12 @@
 #ifndef AMBREL_MODEL_AWIRE_DECODER_INTERNAL_H_
 #define AMBREL_MODEL_AWIRE_DECODER_INTERNAL_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,51 +46,10 @@ namespace ambrel::awire::internal {
 enum class Phase : uint8_t { kField, kMember, kUnknownKey };
 
 struct Pending {
-  uint32_t slot = 0;  // the field, member or one-of name, or kUnknownSlot
+  uint32_t slot = 0;  // the field, member or one-of name, or the unknown key's
   Phase phase = Phase::kField;
   uint32_t order = 0;  // declaration position (kField) or key position (kMember, kUnknownKey)
   Error err{};
-};
-
-// The slot of an object's first unknown key.
-inline constexpr uint32_t kUnknownSlot = 63;
-
-// Per object being read. Bits are by slot: a record's fields and one-of
-// members in the order of kFieldInfos, then its one-ofs' own names.
-struct ObjectState {
-  size_t base = 0;         // where this object's entries start in Context::pending
-  uint32_t position = 0;   // of the key being read
-  uint64_t json_seen = 0;  // read under their JSON name
-  uint64_t decoded = 0;    // read at least once
-  uint64_t failed = 0;     // with a pending entry
-  bool unknown_seen = false;
-};
-
-struct Context;
-struct Frame;
-
-// What a reading step asks for next: with `push` set, that the object that
-// comes next in the input be read into `record` by `push`, after which the
-// asking frame is called again with that object's outcome; otherwise that the
-// step is over (an entry: read whole; an object's function: the object has
-// ended, with the outcome `err`).
-struct Next;
-using ObjectFn = Next (*)(Context&, json::Reader&, Frame&, Error child);
-
-struct Next {
-  ObjectFn push = nullptr;
-  void* record = nullptr;
-  Error err{};
-};
-
-// One object being read: the record it fills and how far it has got. While a
-// nested record is being read, `resume` continues the entry that holds it.
-struct Frame {
-  ObjectFn object = nullptr;
-  void* record = nullptr;
-  ObjectState st{};
-  ObjectFn resume = nullptr;
-  Error list_err{};  // the first failure in the list of records being read
 };
 
 // Per document.
@@ -95,46 +57,62 @@ struct Context {
   bool allow_unknown = false;
   std::string scratch;           // decoded keys and byte texts; valid until the next use
   std::vector<Pending> pending;  // the failures of the objects being read, innermost last
-  std::vector<Frame> frames;     // the objects being read, innermost last
 };
 
-// Reads the object that comes next into `record` with `object` and every
-// record nested in it, each on a frame of ctx.frames: the C++ stack does not
-// grow with the input's nesting.
-Error ReadNested(Context& ctx, json::Reader& r, ObjectFn object, void* record);
+// A record's slots: its fields and one-of members in the order of
+// kFieldInfos, then its one-ofs' own names; the slot after them is its
+// object's first unknown key.
+template <class R>
+inline constexpr size_t kSlotCount =
+    protort::kFieldInfos<R>.size() + protort::kOneofInfos<R>.size();
 
-// Records the outcome of reading a slot's value: a failure replaces the slot's
-// pending entry (or adds one); success removes it.
-void Settle(Context& ctx, ObjectState& st, uint32_t slot, Phase phase, uint32_t order, Error err);
+// Per object being read, of a record with kSlots slots; the bits are by slot.
+template <size_t kSlots>
+struct ObjectState {
+  size_t base = 0;                  // where this object's entries start in Context::pending
+  int depth = 0;                    // of the record, the document's being 0
+  uint32_t position = 0;            // of the key being read
+  std::bitset<kSlots> json_seen{};  // read under their JSON name
+  std::bitset<kSlots> decoded{};    // read at least once
+  std::bitset<kSlots> failed{};     // with a pending entry
+  bool unknown_seen = false;
+};
 
-// The object's failure to report, if any; removes its pending entries.
-Error Conclude(Context& ctx, const ObjectState& st);
+template <class R>
+using State = ObjectState<kSlotCount<R>>;
+
+// Records the outcome of reading a slot's value, given whether the slot has a
+// pending entry above `base`: a failure replaces that entry (or adds one),
+// success removes it. Returns whether the slot has one now.
+bool Settle(Context& ctx, size_t base, uint32_t slot, Phase phase, uint32_t order, Error&& err,
+            bool failed);
+
+// The failure to report of the object whose entries start at `base`, if any;
+// removes its entries.
+Error Conclude(Context& ctx, size_t base);
 
 // Settles a slot's outcome, which costs nothing for a success on a slot that
 // has no pending failure.
-inline void Outcome(Context& ctx, ObjectState& st, uint32_t slot, Phase phase, uint32_t order,
-                    Error err) {
-  if (err || (st.failed & (uint64_t{1} << slot)) != 0) {
-    Settle(ctx, st, slot, phase, order, std::move(err));
+template <size_t kSlots>
+void Outcome(Context& ctx, ObjectState<kSlots>& st, uint32_t slot, Phase phase, uint32_t order,
+             Error&& err) {
+  if (err || st.failed[slot]) {
+    st.failed[slot] = Settle(ctx, st.base, slot, phase, order, std::move(err), st.failed[slot]);
   }
 }
 
 // Whether a key under this field's name is to be read: false (the value is
 // then skipped) for the schema name once the JSON name has been read.
-inline bool TakeKey(ObjectState& st, uint32_t slot, bool under_json_name) {
-  const uint64_t bit = uint64_t{1} << slot;
+template <size_t kSlots>
+bool TakeKey(ObjectState<kSlots>& st, uint32_t slot, bool under_json_name) {
   if (under_json_name) {
-    st.json_seen |= bit;
+    st.json_seen[slot] = true;
     return true;
   }
-  return (st.json_seen & bit) == 0;
+  return !st.json_seen[slot];
 }
 
-template <class R>
-inline constexpr uint32_t kSlotCount = static_cast<uint32_t>(protort::kFieldInfos<R>.size() +
-                                                             protort::kOneofInfos<R>.size());
-
-// Values that are or hold records, read through frames.
+// Values that are or hold records.
 template <class T>
 inline constexpr bool kHoldsRecords =
     protort::Record<T> || protort::IsUniquePtr<T>::value || protort::IsVector<T>::value;
@@ -181,7 +159,7 @@ Error DecodePacked(json::Reader& r, protort::Slice<N>& dst, const FieldRef& at) 
 // A value that holds no record, by the rule of its C++ type and its field.
 template <class T>
 Error DecodeValue(Context& ctx, json::Reader& r, T& dst, const FieldRef& at) {
-  static_assert(!kHoldsRecords<T>, "records are read through frames");
+  static_assert(!kHoldsRecords<T>, "records are read by ReadRecord and ReadRecordList");
   if constexpr (std::is_same_v<T, protort::Slice<uint8_t>>) {
     return DecodeBytes(r, dst, ctx.scratch, at);
   } else if constexpr (protort::IsSlice<T>::value) {
@@ -206,277 +184,240 @@ Error DecodeValue(Context& ctx, json::Reader& r, T& dst, const FieldRef& at) {
 }
 
 template <protort::Record R>
-Next ReadObject(Context& ctx, json::Reader& r, Frame& f, Error child);
+Error ReadObject(Context& ctx, json::Reader& r, R& dst, int depth);
 
-// The entries of R's field table, by position.
-template <class R, size_t I>
-using EntryType = std::remove_cvref_t<
-    std::tuple_element_t<I, std::remove_cvref_t<decltype(protort::kFields<R>)>>>;
-
-template <class R, size_t I>
-inline constexpr const EntryType<R, I>& kEntry = std::get<I>(protort::kFields<R>);
-
-template <class D>
-constexpr uint32_t SlotsOf() {
-  if constexpr (protort::kIsOneof<D>) {
-    return static_cast<uint32_t>(std::tuple_size_v<decltype(D::members)>);
-  } else {
-    return 1;
-  }
-}
-
-// The slot of entry I's field (or first member).
-template <class R, size_t I>
-inline constexpr uint32_t kFirstSlot = []<size_t... K>(std::index_sequence<K...>) {
-  return (SlotsOf<EntryType<R, K>>() + ... + 0u);
-}
-(std::make_index_sequence<I>{});
-
-// Ends the reading of plain field I with `err`.
-template <class R, size_t I>
-Next FinishField(Context& ctx, json::Reader&, Frame& f, Error err) {
-  Outcome(ctx, f.st, kFirstSlot<R, I>, Phase::kField, static_cast<uint32_t>(I), std::move(err));
-  return {};
-}
-
-// Ends the reading of member J of the one-of at entry I with `err`.
-template <class R, size_t I, size_t J>
-Next FinishMember(Context& ctx, json::Reader&, Frame& f, Error err) {
-  Outcome(ctx, f.st, kFirstSlot<R, I> + static_cast<uint32_t>(J), Phase::kMember, f.st.position,
-          std::move(err));
-  return {};
-}
-
-// Whether a record of type T one level below the innermost object being read
-// (the root object is at depth 0) stays within the binary reader's bound, so
-// that every tree this reader returns reads back from its binary form.
+// Whether a record of type T at `depth` stays within the binary reader's
+// bound, so that every tree this reader returns reads back from its binary
+// form.
 template <protort::Record T>
-bool FitsBelow(const Context& ctx) {
-  return protort::FitsAtDepth<T>(static_cast<int>(ctx.frames.size()),
-                                 protort::codec::kMaxDecodeDepth);
+constexpr bool Fits(int depth) {
+  return protort::FitsAtDepth<T>(depth, protort::codec::kMaxDecodeDepth);
 }
 
-// A record value: an object is read next (and `finish` called with its
-// outcome), null leaves it at zero, anything else fails. A record that would
-// lie deeper than the bound fails, whatever the value.
-template <protort::Record T>
-Next BeginRecord(Context& ctx, json::Reader& r, Frame& f, T& dst, const FieldRef& at,
-                 ObjectFn finish) {
-  if (!FitsBelow<T>(ctx)) {
-    r.Skip();
-    return finish(ctx, r, f, protort::codec::ErrNestingTooDeep());
-  }
+// The failures of the values of F (an EntryAt or MemberAt) that hold
+// records, built out of line so that the frames of the recursion stay small.
+//
+// A record value of kind `found`, which is skipped.
+template <class F>
+[[gnu::noinline, gnu::cold]] Error RecordValueError(json::Reader& r, json::Kind found) {
+  return TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::def.info}, found, r.Skip());
+}
+// A record that would lie deeper than the bound; its value is skipped.
+[[gnu::noinline, gnu::cold]] Error NestingTooDeep(json::Reader& r);
+// Skips the rest of the array being read.
+void SkipElements(json::Reader& r);
+// An element of kind `found` of F's list: a kind that gives no record, or
+// (an object or null) a record too deep. It and the rest of the list are
+// skipped.
+template <class F>
+[[gnu::noinline, gnu::cold]] Error ElementError(json::Reader& r, json::Kind found) {
+  Error err =
+      found == json::Kind::kObject || found == json::Kind::kNull
+          ? NestingTooDeep(r)
+          : TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::def.info, true}, found, r.Skip());
+  SkipElements(r);
+  return err;
+}
+
+// The record of F, at `depth`: an object, or null for the zero record;
+// anything else fails. A record that would lie deeper than the bound fails,
+// whatever the value.
+template <class F, protort::Record T>
+[[gnu::always_inline]] inline Error ReadRecord(Context& ctx, json::Reader& r, T& dst, int depth) {
+  if (!Fits<T>(depth)) return NestingTooDeep(r);
   const json::Kind kind = r.Peek();
-  if (kind == json::Kind::kObject) {
-    f.resume = finish;
-    return {&ReadObject<T>, &dst};
-  }
-  Error err;
+  if (kind == json::Kind::kObject) return ReadObject(ctx, r, dst, depth);
   if (kind == json::Kind::kNull) {
     r.ReadNull();
-  } else {
-    err = TypeErrorAt(at, kind, r.Skip());
+    return Error();
   }
-  return finish(ctx, r, f, std::move(err));
+  return RecordValueError<F>(r, kind);
 }
 
-// Reads on in the list of records of field I, after an element's outcome
-// `child`. A null element gives an empty record: every entry of a list refers
-// to a record. After a failed element the rest is skipped.
-template <class R, size_t I>
-Next ContinueList(Context& ctx, json::Reader& r, Frame& f, Error child) {
-  constexpr const auto& def = kEntry<R, I>;
-  auto& list = static_cast<R*>(f.record)->*def.member;
-  using E = typename std::remove_cvref_t<decltype(list)>::value_type;
-  if (child && !f.list_err) f.list_err = std::move(child);
-  while (r.NextElement()) {
-    if (f.list_err) {
-      r.Skip();
-      continue;
-    }
-    const json::Kind kind = r.Peek();
-    if (kind != json::Kind::kObject && kind != json::Kind::kNull) {
-      f.list_err = TypeErrorAt(FieldRef{&R::ProtoInfo, &def.info, true}, kind, r.Skip());
-      continue;
-    }
-    auto* element = [&] {
-      if constexpr (protort::IsUniquePtr<E>::value) {
-        return list.emplace_back(std::make_unique<typename E::element_type>()).get();
-      } else {
-        return &list.emplace_back();
-      }
-    }();
-    using Element = std::remove_pointer_t<decltype(element)>;
-    if (!FitsBelow<Element>(ctx)) {  // null too, which gives a record as well
-      r.Skip();
-      f.list_err = protort::codec::ErrNestingTooDeep();
-      continue;
-    }
-    if (kind == json::Kind::kNull) {
-      r.ReadNull();
-      continue;
-    }
-    f.resume = &ContinueList<R, I>;
-    return {&ReadObject<std::remove_pointer_t<decltype(element)>>, element};
-  }
-  return FinishField<R, I>(ctx, r, f, std::exchange(f.list_err, Error()));
-}
-
-// The reading of one key's value, one function per field, member and one-of
-// name of R.
-using EntryFn = Next (*)(Context&, json::Reader&, Frame&, bool under_json_name);
-
-template <class R, size_t I>
-Next ReadField(Context& ctx, json::Reader& r, Frame& f, bool under_json_name) {
-  constexpr const auto& def = kEntry<R, I>;
-  constexpr uint32_t slot = kFirstSlot<R, I>;
-  if (!TakeKey(f.st, slot, under_json_name)) {
-    r.Skip();
-    return {};
-  }
-  auto& dst = static_cast<R*>(f.record)->*def.member;
-  using T = std::remove_cvref_t<decltype(dst)>;
-  constexpr uint64_t bit = uint64_t{1} << slot;
-  if ((f.st.decoded & bit) != 0) ResetValue(dst);
-  f.st.decoded |= bit;
-  const FieldRef at{&R::ProtoInfo, &def.info};
-  if constexpr (protort::Record<T>) {
-    return BeginRecord(ctx, r, f, dst, at, &FinishField<R, I>);
-  } else if constexpr (protort::IsVector<T>::value) {
-    const json::Kind kind = r.Peek();
-    if (kind == json::Kind::kArray) {
-      r.BeginArray();
-      return ContinueList<R, I>(ctx, r, f, Error());
-    }
-    Error err;
-    if (kind == json::Kind::kNull) {
-      r.ReadNull();
-    } else {
-      err = TypeErrorAt(at, kind, r.Skip());
-    }
-    return FinishField<R, I>(ctx, r, f, std::move(err));
-  } else {
-    return FinishField<R, I>(ctx, r, f, DecodeValue(ctx, r, dst, at));
-  }
-}
-
-template <class R, size_t I, size_t J>
-Next ReadMember(Context& ctx, json::Reader& r, Frame& f, bool under_json_name) {
-  constexpr const auto& def = kEntry<R, I>;
-  constexpr const auto& m = std::get<J>(def.members);
-  if (!TakeKey(f.st, kFirstSlot<R, I> + static_cast<uint32_t>(J), under_json_name)) {
-    r.Skip();
-    return {};
-  }
-  using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
-  auto& dst = (static_cast<R*>(f.record)->*def.member).template emplace<Alt>().*m.member;
-  using T = std::remove_cvref_t<decltype(dst)>;
-  const FieldRef at{&R::ProtoInfo, &m.info};
+// A new last entry of a list of records.
+template <class T>
+[[gnu::noinline]] auto& AddElement(std::vector<T>& list) {
   if constexpr (protort::IsUniquePtr<T>::value) {
-    // Null too gives a record: a member that refers to a record always has one.
-    dst = std::make_unique<typename T::element_type>();
-    return BeginRecord(ctx, r, f, *dst, at, &FinishMember<R, I, J>);
+    return *list.emplace_back(std::make_unique<typename T::element_type>());
   } else {
-    return FinishMember<R, I, J>(ctx, r, f, DecodeValue(ctx, r, dst, at));
+    return list.emplace_back();
   }
 }
 
-// The one-of's own name: null does nothing, anything else fails.
-template <class R, size_t I>
-Next ReadOneofName(Context& ctx, json::Reader& r, Frame& f, bool) {
-  constexpr const auto& def = kEntry<R, I>;
-  constexpr uint32_t slot =
-      static_cast<uint32_t>(protort::kFieldInfos<R>.size()) + static_cast<uint32_t>(def.index);
+// The list of records of F, at `depth`: an array, or null for an empty list.
+// A null element gives an empty record: every entry of a list refers to a
+// record. After a failed element the rest is skipped.
+template <class F, class T>
+[[gnu::always_inline]] inline Error ReadRecordList(Context& ctx, json::Reader& r,
+                                                   std::vector<T>& list, int depth) {
+  const json::Kind kind = r.Peek();
+  if (kind == json::Kind::kNull) {
+    r.ReadNull();
+    return Error();
+  }
+  if (kind != json::Kind::kArray) return RecordValueError<F>(r, kind);
+  r.BeginArray();
+  while (r.NextElement()) {
+    const json::Kind element_kind = r.Peek();
+    if (element_kind != json::Kind::kObject && element_kind != json::Kind::kNull) {
+      return ElementError<F>(r, element_kind);
+    }
+    auto& element = AddElement(list);
+    if (!Fits<std::remove_reference_t<decltype(element)>>(depth)) {  // null too
+      return ElementError<F>(r, element_kind);
+    }
+    if (element_kind == json::Kind::kNull) {
+      r.ReadNull();
+    } else if (Error err = ReadObject(ctx, r, element, depth)) {
+      SkipElements(r);
+      return err;
+    }
+  }
+  return Error();
+}
+
+// The value of F (an EntryAt or MemberAt) in a record at `depth`, by the rule
+// of its C++ type and its field.
+template <class F, class T>
+[[gnu::always_inline]] inline Error ReadValue(Context& ctx, json::Reader& r, T& value, int depth) {
+  if constexpr (protort::Record<T>) {
+    return ReadRecord<F>(ctx, r, value, depth + 1);
+  } else if constexpr (protort::IsVector<T>::value) {
+    return ReadRecordList<F>(ctx, r, value, depth + 1);
+  } else {
+    return DecodeValue(ctx, r, value, FieldRef{&F::RecordType::ProtoInfo, &F::def.info});
+  }
+}
+
+// The readers of one key's value into a record of type R, one per field,
+// member and one-of name.
+template <class R>
+using ValueReader = void (*)(Context&, json::Reader&, R&, State<R>&);
+
+// Plain field E (an EntryAt).
+template <class E, class R = typename E::RecordType>
+void ReadField(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
+  constexpr uint32_t slot = E::kInfoIndex;
+  auto& value = dst.*E::def.member;
+  if (st.decoded[slot]) ResetValue(value);
+  st.decoded[slot] = true;
+  Outcome(ctx, st, slot, Phase::kField, E::kIndex, ReadValue<E>(ctx, r, value, st.depth));
+}
+
+// Sets one-of member M (a MemberAt) of `dst` in place of the member held, and
+// gives its value.
+template <class M, class R>
+auto& SetMember(R& dst) {
+  using Alt = typename std::remove_cvref_t<decltype(M::def)>::Alternative;
+  return (dst.*M::oneof.member).template emplace<Alt>().*M::def.member;
+}
+
+// The same for a member that refers to a record, out of line: it gets a new
+// record, which is given. (Null too gives one: such a member always has a
+// record.)
+template <class M, class R>
+[[gnu::noinline]] auto& SetRecordMember(R& dst) {
+  auto& value = SetMember<M>(dst);
+  value = std::make_unique<typename std::remove_cvref_t<decltype(value)>::element_type>();
+  return *value;
+}
+
+// One-of member M (a MemberAt): it replaces the member held.
+template <class M, class R = typename M::RecordType>
+void ReadMember(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
+  using T = typename std::remove_cvref_t<decltype(M::def)>::ValueType;
+  if constexpr (protort::IsUniquePtr<T>::value) {
+    Outcome(ctx, st, M::kInfoIndex, Phase::kMember, st.position,
+            ReadValue<M>(ctx, r, SetRecordMember<M>(dst), st.depth));
+  } else {
+    Outcome(ctx, st, M::kInfoIndex, Phase::kMember, st.position,
+            ReadValue<M>(ctx, r, SetMember<M>(dst), st.depth));
+  }
+}
+
+// The own name of one-of E (an EntryAt): null does nothing, anything else
+// fails.
+template <class E, class R = typename E::RecordType>
+void ReadOneofName(Context& ctx, json::Reader& r, R&, State<R>& st) {
+  constexpr uint32_t slot = protort::kFieldInfos<R>.size() + E::def.index;
   Error err;
   const json::Kind kind = r.Peek();
   if (kind == json::Kind::kNull) {
     r.ReadNull();
   } else {
-    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, def.name}, kind, r.Skip());
+    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, E::def.name}, kind, r.Skip());
   }
-  Outcome(ctx, f.st, slot, Phase::kField, static_cast<uint32_t>(I), std::move(err));
-  return {};
+  Outcome(ctx, st, slot, Phase::kField, E::kIndex, std::move(err));
 }
 
-struct KeyMatch {
-  EntryFn read = nullptr;
-  bool under_json_name = false;
-};
+// How `key` names a field (or member): 0 not at all, 1 by its schema name,
+// 2 by its JSON name.
+int NameMatch(std::string_view key, const protort::FieldInfo& info);
 
-// Matches `key` against a field's (or member's) names.
-inline bool MatchNames(std::string_view key, const protort::FieldInfo& info, EntryFn read,
-                       KeyMatch& m) {
-  if (key == info.json_name) {
-    m = {read, true};
-  } else if (key == info.name) {
-    m = {read, false};
-  } else {
-    return false;
-  }
-  return true;
-}
-
-template <class R, size_t I>
-bool MatchEntry(std::string_view key, KeyMatch& m) {
-  constexpr const auto& def = kEntry<R, I>;
-  if constexpr (protort::kIsOneof<EntryType<R, I>>) {
-    constexpr size_t n = std::tuple_size_v<decltype(def.members)>;
-    const bool member = [&]<size_t... J>(std::index_sequence<J...>) {
-      return (MatchNames(key, std::get<J>(def.members).info, &ReadMember<R, I, J>, m) || ...);
-    }
-    (std::make_index_sequence<n>{});
-    if (member) return true;
-    if (key != def.name) return false;
-    m = {&ReadOneofName<R, I>, true};
-    return true;
-  } else {
-    return MatchNames(key, def.info, &ReadField<R, I>, m);
-  }
-}
-
-// What the key names in R: the reader of its value, or none.
+// Reads keys of the object being read until one is to be read into R, and
+// gives the reader of its value; none at the object's end. A one-of's members
+// are tried before its own name. The value of a key that is not to be read
+// is skipped: of a schema name after the JSON name (TakeKey), or of a key
+// that names nothing, which is noted as the object's unknown key unless
+// unknown keys are allowed or one was noted before.
 template <class R>
-KeyMatch MatchKey(std::string_view key) {
-  KeyMatch m;
-  [&]<size_t... I>(std::index_sequence<I...>) { (MatchEntry<R, I>(key, m) || ...); }
-  (std::make_index_sequence<protort::kFieldCount<R>>{});
-  return m;
-}
-
-// The object function of R: reads keys until a value holds a nested record
-// or the object ends.
-template <protort::Record R>
-Next ReadObject(Context& ctx, json::Reader& r, Frame& f, Error child) {
-  static_assert(kSlotCount<R> <= kUnknownSlot, "too many fields for the slot masks");
-  if (f.resume != nullptr) {
-    Next n = std::exchange(f.resume, nullptr)(ctx, r, f, std::move(child));
-    if (n.push != nullptr) return n;
-    ++f.st.position;
-  }
+[[gnu::noinline]] ValueReader<R> NextKey(Context& ctx, json::Reader& r, State<R>& st) {
   std::string_view raw_key;
-  for (; r.NextKey(raw_key); ++f.st.position) {
+  for (; r.NextKey(raw_key); ++st.position) {
     const std::string_view key = json::Unescape(raw_key, ctx.scratch);
-    if (const KeyMatch m = MatchKey<R>(key); m.read != nullptr) {
-      Next n = m.read(ctx, r, f, m.under_json_name);
-      if (n.push != nullptr) return n;
-      continue;
-    }
-    if (!ctx.allow_unknown && !f.st.unknown_seen) {
-      f.st.unknown_seen = true;
-      Settle(ctx, f.st, kUnknownSlot, Phase::kUnknownKey, f.st.position,
-             UnknownFieldError(key, R::ProtoInfo()));
+    ValueReader<R> read = nullptr;
+    bool named = false;
+    const auto match = [&](const auto& field, ValueReader<R> reader) {
+      const int how = NameMatch(key, field.def.info);
+      if (how == 0) return true;
+      named = true;
+      if (TakeKey(st, field.kInfoIndex, how == 2)) read = reader;
+      return false;
+    };
+    protort::ForEachEntry<R>([&](auto e) {
+      if constexpr (protort::kIsOneof<decltype(e.def)>) {
+        const bool member = !protort::ForEachMember(
+            e, [&](auto mem) { return match(mem, &ReadMember<decltype(mem)>); });
+        if (member) return false;
+        if (key != e.def.name) return true;
+        named = true;
+        read = &ReadOneofName<decltype(e)>;
+        return false;
+      } else {
+        return match(e, &ReadField<decltype(e)>);
+      }
+    });
+    if (read != nullptr) return read;
+    if (!named && !ctx.allow_unknown && !st.unknown_seen) {
+      st.unknown_seen = true;
+      Settle(ctx, st.base, kSlotCount<R>, Phase::kUnknownKey, st.position,
+             UnknownFieldError(key, R::ProtoInfo()), false);
     }
     r.Skip();
   }
-  return {.err = ctx.pending.size() == f.st.base ? Error() : Conclude(ctx, f.st)};
+  return nullptr;
+}
+
+// The object that comes next, read into `dst`, a record at `depth`, by the
+// record rules.
+template <protort::Record R>
+Error ReadObject(Context& ctx, json::Reader& r, R& dst, int depth) {
+  State<R> st{ctx.pending.size(), depth};
+  r.BeginObject();
+  while (const ValueReader<R> read = NextKey<R>(ctx, r, st)) {
+    read(ctx, r, dst, st);
+    ++st.position;
+  }
+  if (ctx.pending.size() == st.base) return Error();
+  return Conclude(ctx, st.base);
 }
 
 // A record: an object, or null for the zero record.
 template <protort::Record R>
 Error DecodeRecord(Context& ctx, json::Reader& r, R& dst, const FieldRef& at) {
-  static_assert(protort::FitsAtDepth<R>(0, protort::codec::kMaxDecodeDepth));
+  static_assert(Fits<R>(0));
   const json::Kind kind = r.Peek();
-  if (kind == json::Kind::kObject) return ReadNested(ctx, r, &ReadObject<R>, &dst);
+  if (kind == json::Kind::kObject) return ReadObject(ctx, r, dst, 0);
   if (kind == json::Kind::kNull) {
     r.ReadNull();
     return Error();
