@@ -44,9 +44,11 @@ class CountedAttributes {
   void SetDroppedAttributesCount(uint32_t v) const { Fields().DroppedAttributesCount = v; }
 
  protected:
-  // The attributes by AttributeMap::CopyTo, then the dropped count.
+  // The attributes as AttributeMap::CopyTo copies them, then the dropped
+  // count. A record's attribute list lies inside no value, so neither list
+  // can hold the other.
   void CopyAttributesTo(Self dest) const {
-    Attributes().CopyTo(dest.Attributes());
+    internal::CopyDisjointEntries(Fields().Attributes, Deref(dest).Attributes);
     dest.SetDroppedAttributesCount(DroppedAttributesCount());
   }
 

@@ -17,7 +17,7 @@ class Entry : public internal::HandleBase<Entry, v1::KeyValue> {
   void CopyTo(Entry dest) const {
     v1::KeyValue& d = dest.Ref();
     d.Key = Ref().Key;
-    internal::CopyAnyValue(Ref().Value, d.Value);
+    internal::CopyDisjointValue(Ref().Value, d.Value);
   }
 };
 
@@ -99,6 +99,14 @@ AttributeMap AttributeMap::Sort() const {
 void AttributeMap::CopyTo(AttributeMap dest) const {
   EntryList(&Ref()).CopyTo(EntryList(&dest.Ref()));
 }
+
+namespace internal {
+
+void CopyDisjointEntries(std::vector<v1::KeyValue>& src, std::vector<v1::KeyValue>& dst) {
+  EntryList(&src).CopyDisjointTo(EntryList(&dst));
+}
+
+}  // namespace internal
 
 RawMap AttributeMap::AsRaw() const { return internal::EntriesAsRaw(Ref()); }
 

@@ -84,25 +84,26 @@ template <class Alt, class Container>
 class Element : public internal::HandleBase<Element, v1::AnyValue> {
  public:
   using HandleBase::HandleBase;
-  void CopyTo(Element dest) const { internal::CopyAnyValue(Ref(), dest.Ref()); }
+  void CopyTo(Element dest) const { internal::CopyDisjointValue(Ref(), dest.Ref()); }
 };
 
 using ElementList = internal::ValueSlice<v1::AnyValue, Element>;
 
-// The value copy, for a src that dst does not hold.
+// The value copy, for a src and dst of which neither holds the other: what
+// they hold is copied without a further check.
 void CopyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (auto* m = std::get_if<v1::AnyValue_KvlistValue>(&src.Value)) {
     v1::KeyValueList* from = m->KvlistValue.get();
     if (v1::KeyValueList* to =
             PrepareContainer(from, dst, &v1::AnyValue_KvlistValue::KvlistValue)) {
-      AttributeMap(&from->Values).CopyTo(AttributeMap(&to->Values));
+      internal::CopyDisjointEntries(from->Values, to->Values);
     }
     return;
   }
   if (auto* a = std::get_if<v1::AnyValue_ArrayValue>(&src.Value)) {
     v1::ArrayValue* from = a->ArrayValue.get();
     if (v1::ArrayValue* to = PrepareContainer(from, dst, &v1::AnyValue_ArrayValue::ArrayValue)) {
-      ElementList(&from->Values).CopyTo(ElementList(&to->Values));
+      ElementList(&from->Values).CopyDisjointTo(ElementList(&to->Values));
     }
     return;
   }
@@ -257,6 +258,10 @@ void CopyAnyValue(v1::AnyValue& src, v1::AnyValue& dst) {
     return;
   }
   CopyValue(src, dst);
+}
+
+void CopyDisjointValue(v1::AnyValue& src, v1::AnyValue& dst) {
+  if (&src != &dst) CopyValue(src, dst);
 }
 
 bool ValueHolds(const v1::AnyValue& v, const void* p) {

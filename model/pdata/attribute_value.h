@@ -128,6 +128,14 @@ namespace internal {
 // The value copy of CopyTo between two records (src is only read).
 void CopyAnyValue(proto::common::v1::AnyValue& src, proto::common::v1::AnyValue& dst);
 
+// The same copies for a src and dst of which neither lies inside the other:
+// the values and entry lists nested in a copy that has been checked already,
+// and the attribute lists of records, which no value holds. They skip the
+// search of both sides for the other.
+void CopyDisjointValue(proto::common::v1::AnyValue& src, proto::common::v1::AnyValue& dst);
+void CopyDisjointEntries(std::vector<proto::common::v1::KeyValue>& src,
+                         std::vector<proto::common::v1::KeyValue>& dst);
+
 // Whether p (the address of a value, or of an entry or element list) lies
 // inside the container of v, at any depth.
 bool ValueHolds(const proto::common::v1::AnyValue& v, const void* p);

@@ -6,7 +6,8 @@ void Exemplar::CopyTo(Exemplar dest) const {
   if (&Ref() == &dest.Ref()) return;
   dest.SetTimestamp(Timestamp());
   CopyValueTo(dest);
-  FilteredAttributes().CopyTo(dest.FilteredAttributes());
+  // An exemplar's attribute list lies inside no value.
+  internal::CopyDisjointEntries(Ref().FilteredAttributes, dest.Ref().FilteredAttributes);
   CopyIdentifiersTo(dest);
 }
 

@@ -47,7 +47,8 @@ class PointBase : public HandleBase<Self, Rec> {
   // The first steps of every point copy: attributes, start time, time.
   void CopyHeadTo(Self dest) const {
     Rec& d = dest.Ref();
-    Attributes().CopyTo(AttributeMap(&d.Attributes));
+    // A point's attribute list lies inside no value (see CopyAttributesTo).
+    internal::CopyDisjointEntries(this->Ref().Attributes, d.Attributes);
     d.StartTimeUnixNano = this->Ref().StartTimeUnixNano;
     d.TimeUnixNano = this->Ref().TimeUnixNano;
   }

@@ -22,8 +22,12 @@ class Resource : public internal::HandleBase<Resource, proto::resource::v1::Reso
   // left with no attributes (no storage) and a count of 0.
   void MoveTo(Resource dest) const { internal::MoveRecord(Ref(), dest.Ref()); }
 
-  // Copies the attributes only; dest keeps its dropped-attributes count.
-  void CopyTo(Resource dest) const { Attributes().CopyTo(dest.Attributes()); }
+  // Copies the attributes only, as AttributeMap::CopyTo does (a resource's
+  // attribute list lies inside no value); dest keeps its dropped-attributes
+  // count.
+  void CopyTo(Resource dest) const {
+    internal::CopyDisjointEntries(Ref().Attributes, dest.Ref().Attributes);
+  }
 };
 
 }  // namespace ambrel::pdata

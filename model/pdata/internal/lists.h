@@ -182,6 +182,15 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     CopyInto(src, dst);
   }
 
+  // CopyTo for lists of which neither lies inside the other's elements: the
+  // lists nested in a copy that CopyTo has checked already, and lists that
+  // no value can hold. It skips CopyTo's search of both lists for the other.
+  void CopyDisjointTo(Self dest) const {
+    Vec& src = this->Ref();
+    Vec& dst = dest.Ref();
+    if (&src != &dst) CopyInto(src, dst);
+  }
+
   // Capacity becomes exactly newCap when that is larger; elements are kept.
   void EnsureCapacity(int64_t newCap) const {
     Vec& v = this->Ref();
