@@ -8,7 +8,7 @@
 //               of few fields);
 //   histograms  30,000 points of explicit-bucket and exponential histograms,
 //               each with three attributes, its buckets and two exemplars
-//               (bench/histogram_points.h).
+//               (protogen::testing::HistogramPoints).
 //
 // The reference's tree is parsed from our encoding, and its own encoding must
 // have the same length, so both sides work on the same data. A benchmark
@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "ambrel/proto/metrics/v1/metrics.pb.h"
-#include "bench/histogram_points.h"
 #include "model/internal/data/protogen/testing/trees.h"
 #include "platform/errors/check.h"
 
@@ -70,7 +69,7 @@ const Sides& Prepared(Batch batch) {
                               kGaugePoints);
     return gauges;
   }
-  static const Sides histograms(bench::HistogramPoints(kHistogramPoints, kAttributes),
+  static const Sides histograms(protogen::testing::HistogramPoints(kHistogramPoints, kAttributes),
                                 kHistogramPoints);
   return histograms;
 }

@@ -108,6 +108,87 @@ std::unique_ptr<metrics::Metric> NewMetric(std::string name) {
   return m;
 }
 
+// The layout of the point batches, the one a receiver produces: a metric
+// every kPointsPerMetric points, and a resource with one library every
+// kPointsPerResource points.
+constexpr int kPointsPerMetric = 100;
+constexpr int kPointsPerResource = 10 * kPointsPerMetric;
+
+// The library that point i's metric goes to: a new resource (service and
+// host attributes) with a new library at the first point of a resource.
+metrics::InstrumentationLibraryMetrics& LibraryOfPoint(metrics::MetricsData& md, int i) {
+  if (i % kPointsPerResource == 0) {
+    auto rm = std::make_unique<metrics::ResourceMetrics>();
+    rm->Resource.Attributes.push_back(Str("service.name", "receiver-" + std::to_string(i)));
+    rm->Resource.Attributes.push_back(Str("host.name", "db-host"));
+    auto lib = std::make_unique<metrics::InstrumentationLibraryMetrics>();
+    lib->InstrumentationLibrary.Name = "ambreld/postgresql";
+    rm->InstrumentationLibraryMetrics.push_back(std::move(lib));
+    md.ResourceMetrics.push_back(std::move(rm));
+  }
+  return *md.ResourceMetrics.back()->InstrumentationLibraryMetrics.back();
+}
+
+// What every point of a batch has: `attributes` string attributes and two
+// times, all depending on i.
+template <class Point>
+void SetPointHead(Point& p, int i, int attributes) {
+  for (int a = 0; a < attributes; ++a) {
+    p.Attributes.push_back(Str("attribute." + std::to_string(a), "value-" + std::to_string(i)));
+  }
+  p.StartTimeUnixNano = 1'650'000'000'000'000'000 + static_cast<uint64_t>(i);
+  p.TimeUnixNano = 1'650'000'010'000'000'000 + static_cast<uint64_t>(i);
+}
+
+// Point i's two exemplars: an integer one and a float one.
+void AddExemplars(int i, std::vector<metrics::Exemplar>& out) {
+  for (int e = 0; e < 2; ++e) {
+    metrics::Exemplar& x = out.emplace_back();
+    x.FilteredAttributes.push_back(Str("client.address", "10.0.0." + std::to_string(e)));
+    x.TimeUnixNano = 1'650'000'005'000'000'000 + static_cast<uint64_t>(i);
+    if (e == 0) {
+      x.Value = metrics::Exemplar_AsInt{i};
+    } else {
+      x.Value = metrics::Exemplar_AsDouble{i * 0.5};
+    }
+    x.TraceId = MakeId<data::TraceID>(static_cast<uint8_t>(i + 1));
+    x.SpanId = MakeId<data::SpanID>(static_cast<uint8_t>(i + e + 1));
+  }
+}
+
+// A histogram point of either kind with the fields both kinds have.
+template <class Point>
+std::unique_ptr<Point> NewHistogramPoint(int i, int attributes) {
+  auto p = std::make_unique<Point>();
+  SetPointHead(*p, i, attributes);
+  p->Count = 1000 + static_cast<uint64_t>(i);
+  p->Sum = i * 1.75;
+  AddExemplars(i, p->Exemplars);
+  return p;
+}
+
+// Ten bucket counts over nine explicit bounds.
+std::unique_ptr<metrics::HistogramDataPoint> ExplicitPoint(int i, int attributes) {
+  auto p = NewHistogramPoint<metrics::HistogramDataPoint>(i, attributes);
+  p->BucketCounts = protort::Slice<uint64_t>::Make(10);
+  for (uint64_t b = 0; b < 10; ++b) p->BucketCounts[b] = (static_cast<uint64_t>(i) + b * 37) % 500;
+  p->ExplicitBounds = protort::Slice<double>{0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5};
+  return p;
+}
+
+// Eight positive and four negative buckets at scale 3.
+std::unique_ptr<metrics::ExponentialHistogramDataPoint> ExponentialPoint(int i, int attributes) {
+  auto p = NewHistogramPoint<metrics::ExponentialHistogramDataPoint>(i, attributes);
+  p->Scale = 3;
+  p->ZeroCount = static_cast<uint64_t>(i % 7);
+  p->Positive.Offset = i % 20;
+  p->Positive.BucketCounts = protort::Slice<uint64_t>::Make(8);
+  for (uint64_t b = 0; b < 8; ++b) p->Positive.BucketCounts[b] = static_cast<uint64_t>(i) % 300 + b;
+  p->Negative.Offset = -(i % 5);
+  p->Negative.BucketCounts = protort::Slice<uint64_t>{1, 2, 3, static_cast<uint64_t>(i % 100)};
+  return p;
+}
+
 }  // namespace
 
 metrics::MetricsData SampleMetrics() {
@@ -277,41 +358,58 @@ logs::LogsData SampleLogs() {
 }
 
 metrics::MetricsData NumberPoints(int points, int attributes) {
-  constexpr int kPointsPerMetric = 100;
-  constexpr int kMetricsPerResource = 10;
   metrics::MetricsData md;
-  metrics::InstrumentationLibraryMetrics* ilm = nullptr;
   metrics::Gauge* gauge = nullptr;
   for (int i = 0; i < points; ++i) {
-    if (i % (kPointsPerMetric * kMetricsPerResource) == 0) {
-      auto rm = std::make_unique<metrics::ResourceMetrics>();
-      rm->Resource.Attributes.push_back(Str("service.name", "receiver-" + std::to_string(i)));
-      rm->Resource.Attributes.push_back(Str("host.name", "db-host"));
-      auto lib = std::make_unique<metrics::InstrumentationLibraryMetrics>();
-      lib->InstrumentationLibrary.Name = "ambreld/postgresql";
-      ilm = lib.get();
-      rm->InstrumentationLibraryMetrics.push_back(std::move(lib));
-      md.ResourceMetrics.push_back(std::move(rm));
-    }
     if (i % kPointsPerMetric == 0) {
       auto m = NewMetric("postgresql.metric." + std::to_string(i / kPointsPerMetric));
       auto g = std::make_unique<metrics::Gauge>();
       gauge = g.get();
       m->Data = metrics::Metric_Gauge{std::move(g)};
-      ilm->Metrics.push_back(std::move(m));
+      LibraryOfPoint(md, i).Metrics.push_back(std::move(m));
     }
     auto p = std::make_unique<metrics::NumberDataPoint>();
-    for (int a = 0; a < attributes; ++a) {
-      p->Attributes.push_back(Str("attribute." + std::to_string(a), "value-" + std::to_string(i)));
-    }
-    p->StartTimeUnixNano = 1'650'000'000'000'000'000 + static_cast<uint64_t>(i);
-    p->TimeUnixNano = 1'650'000'010'000'000'000 + static_cast<uint64_t>(i);
+    SetPointHead(*p, i, attributes);
     if (i % 2 == 0) {
       p->Value = metrics::NumberDataPoint_AsInt{i * 1000};
     } else {
       p->Value = metrics::NumberDataPoint_AsDouble{i * 0.25};
     }
     gauge->DataPoints.push_back(std::move(p));
+  }
+  return md;
+}
+
+metrics::MetricsData HistogramPoints(int points, int attributes) {
+  metrics::MetricsData md;
+  metrics::Histogram* histogram = nullptr;
+  metrics::ExponentialHistogram* exponential = nullptr;
+  for (int i = 0; i < points; ++i) {
+    const int metric = i / kPointsPerMetric;
+    if (i % kPointsPerMetric == 0) {
+      auto m = std::make_unique<metrics::Metric>();
+      m->Name = "postgresql.latency." + std::to_string(metric);
+      m->Description = "The time a query took.";
+      m->Unit = "s";
+      if (metric % 2 == 0) {
+        auto h = std::make_unique<metrics::Histogram>();
+        h->AggregationTemporality = metrics::AggregationTemporality_AGGREGATION_TEMPORALITY_DELTA;
+        histogram = h.get();
+        m->Data = metrics::Metric_Histogram{std::move(h)};
+      } else {
+        auto h = std::make_unique<metrics::ExponentialHistogram>();
+        h->AggregationTemporality =
+            metrics::AggregationTemporality_AGGREGATION_TEMPORALITY_CUMULATIVE;
+        exponential = h.get();
+        m->Data = metrics::Metric_ExponentialHistogram{std::move(h)};
+      }
+      LibraryOfPoint(md, i).Metrics.push_back(std::move(m));
+    }
+    if (metric % 2 == 0) {
+      histogram->DataPoints.push_back(ExplicitPoint(i, attributes));
+    } else {
+      exponential->DataPoints.push_back(ExponentialPoint(i, attributes));
+    }
   }
   return md;
 }

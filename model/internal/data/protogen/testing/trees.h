@@ -23,6 +23,16 @@ proto::logs::v1::LogsData SampleLogs();
 // `attributes` string attributes, times and an integer or float value.
 proto::metrics::v1::MetricsData NumberPoints(int points, int attributes);
 
+// A batch of `points` histogram points with exemplars, laid out as
+// NumberPoints lays out its points, the metrics alternately explicit-bucket
+// histograms (delta) and exponential histograms (cumulative). Every point has
+// `attributes` string attributes, two times, a count, a sum, its buckets, and
+// two exemplars, each with a filtered attribute, a time, a value and a trace
+// and span identifier. Beside NumberPoints's flat number points, where the
+// binary writer has least to do, these give the codec packed number lists,
+// embedded records, nested lists and fixed-length identifiers.
+proto::metrics::v1::MetricsData HistogramPoints(int points, int attributes);
+
 // An attribute value whose deepest record lies `levels` below it, through
 // arrays (two levels each: the array record and its element), the last level
 // of an odd count being an empty array record.
