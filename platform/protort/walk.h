@@ -206,11 +206,9 @@ bool Equal(const R& a, const R& b) {
       const auto& va = a.*def.member;
       const auto& vb = b.*def.member;
       if (va.index() != vb.index()) return false;
-      bool eq = true;
-      VisitSetMember(e, va, [&](auto m, const auto& x) {
-        eq = internal::ValueEqual(x, *MemberValue(vb, m.def));
+      return VisitSetMember(e, va, true, [&](auto m, const auto& x) {
+        return internal::ValueEqual(x, *MemberValue(vb, m.def));
       });
-      return eq;
     } else {
       return internal::ValueEqual(a.*def.member, b.*def.member);
     }
