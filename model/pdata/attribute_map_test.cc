@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -159,6 +160,20 @@ TEST(AttributeMapTest, RangeStopsAndSkipsAppendedEntries) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(m.Len(), 3 + 48);
   EXPECT_EQ(m.Get("c").first.IntVal(), 30);
+}
+
+// A function that throws ends the ranging; the exception reaches the caller
+// and the map is whole, with the changes made before the throw.
+TEST(AttributeMapTest, RangeWhoseFunctionThrowsLeavesTheMapWhole) {
+  AttributeMap m = MapOf({{"a", 1}, {"b", 2}, {"c", 3}});
+  EXPECT_THROW(m.Range([&](const std::string& k, AttributeValue v) -> bool {
+    if (k == "b") throw std::runtime_error("f");
+    v.SetIntVal(10);
+    m.InsertInt("d", 4);
+    return true;
+  }),
+               std::runtime_error);
+  EXPECT_EQ(Entries(m), (std::vector<std::string>{"a=10", "b=2", "c=3", "d=4"}));
 }
 
 TEST(AttributeMapTest, RangeThatRemovesEntriesAborts) {

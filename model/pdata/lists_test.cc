@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "model/pdata/attribute_testutil.h"
 #include "model/pdata/attribute_value.h"
 #include "model/pdata/logs.h"
+#include "model/pdata/metric.h"
 #include "model/pdata/number_data_point.h"
 #include "model/pdata/traces.h"
 
@@ -119,9 +122,19 @@ struct TextLabelFamily {
 };
 
 using SpanFamily = TextLabelFamily<SpanSlice, &Span::Name, &Span::SetName>;
+using MetricFamily = TextLabelFamily<MetricSlice, &Metric::Name, &Metric::SetName>;
 
 using Families = ::testing::Types<ItemPtrFamily, ItemValueFamily, AttributeValueFamily,
-                                  NumberDataPointFamily, ExemplarFamily, SpanFamily>;
+                                  NumberDataPointFamily, ExemplarFamily, SpanFamily, MetricFamily>;
+
+// Runs a change that is expected to abort the program; getting past it ends
+// a death test's child successfully, which fails the death test, so the abort
+// is shown to come at the change itself and not later.
+template <class F>
+void ChangeThatAborts(F&& change) {
+  change();
+  std::_Exit(0);
+}
 TYPED_TEST_SUITE(ListTest, Families);
 
 TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
@@ -297,10 +310,9 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheList) {
                "took elements away");
 }
 
-// After an element was removed, the slots before the current one are moved
-// from: a function that then takes elements away would have the shift reach
-// past the list's end, so it aborts right after the call. Appending stays
-// fine, and the new elements are visited too.
+// The same after an element was removed, when the elements behind the
+// current one are about to close up: appending stays fine, and the new
+// elements are visited too; taking elements away aborts.
 TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheListAfterARemoval) {
   auto grown = this->Make({1, 2, 3});
   std::vector<int> seen;
@@ -322,15 +334,100 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheListAfterARemoval) {
   }),
                "took elements away");
 
-  // A nested RemoveIf that takes the last element away. On a pointer list it
-  // already stops at the moved-from slot that it meets first.
+  // A nested RemoveIf that would take the last element away.
   auto shortened = this->Make({1, 2, 3, 4});
   EXPECT_DEATH(shortened.RemoveIf([&](auto e) {
     const int label = TypeParam::LabelOf(e);
     if (label == 3) shortened.RemoveIf([](auto n) { return TypeParam::LabelOf(n) == 4; });
     return label == 1;
   }),
-               "took elements away|a list slot holds no record");
+               "took elements away");
+}
+
+// A predicate that throws leaves only whole elements behind: those it had
+// chosen to remove are gone, the others (the one it threw at included) stay
+// in their order, and the exception reaches the caller.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionThrowsLeavesWholeElements) {
+  struct Case {
+    const char* name;
+    std::vector<int> remove;
+    int throw_at;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"one removed before the throw", {0}, 2, {1, 2, 3}},
+      {"removed and kept before the throw", {1}, 3, {0, 2, 3}},
+      {"two removed before the throw", {0, 1}, 3, {2, 3}},
+      {"at the first element", {}, 0, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({0, 1, 2, 3});
+    EXPECT_THROW(list.RemoveIf([&](auto e) {
+      const int label = TypeParam::LabelOf(e);
+      if (label == c.throw_at) throw std::runtime_error("predicate");
+      return std::find(c.remove.begin(), c.remove.end(), label) != c.remove.end();
+    }),
+                 std::runtime_error);
+    ASSERT_EQ(list.Len(), static_cast<int64_t>(c.want.size()));
+    EXPECT_EQ(this->Labels(list), c.want);
+    auto copy = this->Make({});
+    list.CopyTo(copy);
+    EXPECT_EQ(this->Labels(copy), c.want);
+  }
+}
+
+// While RemoveIf runs, its function may read the list, every slot included,
+// and grow it; the elements it appends are visited too.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionReadsAndGrowsTheList) {
+  auto list = this->Make({1, 2, 3});
+  auto more = this->Make({4});
+  auto read = this->Make({});
+  std::vector<int> seen;
+  list.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);  // before growth moves a value list's slots
+    seen.push_back(label);
+    if (label == 3) {  // element 2 is kept, so slot 1 has been written to already
+      for (int64_t i = 0; i < list.Len(); ++i) static_cast<void>(TypeParam::LabelOf(list.At(i)));
+      list.CopyTo(read);
+      list.EnsureCapacity(list.Len() + 10);
+      more.MoveAndAppendTo(list);
+    }
+    return label == 1;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(read.Len(), 3);
+}
+
+// While RemoveIf runs, an operation that would take elements out of the
+// list or overwrite them aborts at once, whatever it would have left behind.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
+  using List = typename TestFixture::List;
+  struct Case {
+    const char* name;
+    std::function<void(List list, List other)> change;
+  };
+  const Case cases[] = {
+      {"a RemoveIf that removes nothing", [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
+      {"moved away, as many appended",
+       [](List list, List other) {
+         const int64_t n = list.Len();
+         list.MoveAndAppendTo(other);
+         for (int64_t i = 0; i < n; ++i) list.AppendEmpty();
+       }},
+      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({1, 2, 3});
+    auto other = this->Make({7, 8, 9});
+    EXPECT_DEATH(list.RemoveIf([&](auto e) {
+      if (TypeParam::LabelOf(e) == 2) ChangeThatAborts([&] { c.change(list, other); });
+      return TypeParam::LabelOf(e) == 1;
+    }),
+                 "RemoveIf's function took elements away from the list");
+  }
 }
 
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
@@ -353,7 +450,7 @@ TYPED_TEST(ListTest, HandlesAreEqualByIdentity) {
 // Element handles of pointer lists follow their records.
 template <class Traits>
 class PtrListTest : public ListTest<Traits> {};
-using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily, SpanFamily>;
+using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily, SpanFamily, MetricFamily>;
 TYPED_TEST_SUITE(PtrListTest, PtrFamilies);
 
 TYPED_TEST(PtrListTest, MovedElementsKeepTheirRecords) {
@@ -441,6 +538,74 @@ TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAborts) {
     return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
   }),
                "Sort's function changed the list");
+}
+
+// A comparator that throws leaves the list as it was.
+TYPED_TEST(PtrListTest, SortWhoseComparatorThrowsLeavesTheList) {
+  auto list = this->Make({5, 3, 4, 1, 2});
+  std::vector<typename TestFixture::Elem> before;
+  for (int64_t i = 0; i < list.Len(); ++i) before.push_back(list.At(i));
+  int calls = 0;
+  EXPECT_THROW(list.Sort([&](auto a, auto b) {
+    if (++calls == 4) throw std::runtime_error("comparator");
+    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+  }),
+               std::runtime_error);
+  ASSERT_EQ(list.Len(), 5);
+  for (int64_t i = 0; i < list.Len(); ++i) EXPECT_EQ(list.At(i), before[static_cast<size_t>(i)]);
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{5, 3, 4, 1, 2}));
+}
+
+// While Sort runs, its comparator may read the list; any change to it aborts
+// at once, before the sort could hand the comparator a record that the change
+// freed or moved.
+TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAbortsAtTheChange) {
+  using List = typename TestFixture::List;
+  struct Case {
+    const char* name;
+    std::function<void(List list, List other)> change;
+  };
+  const Case cases[] = {
+      {"one removed, one appended",
+       [](List list, List) {
+         list.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 1; });
+         list.AppendEmpty();
+       }},
+      {"moved into a list that dies, as many appended",
+       [](List list, List) {
+         typename TypeParam::Field local;
+         const int64_t n = list.Len();
+         list.MoveAndAppendTo(List(&local));
+         for (int64_t i = 0; i < n; ++i) list.AppendEmpty();
+       }},
+      {"a RemoveIf that removes nothing", [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
+      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
+      {"an append", [](List list, List) { list.AppendEmpty(); }},
+      {"more capacity", [](List list, List) { list.EnsureCapacity(100); }},
+      {"elements moved into it", [](List list, List other) { other.MoveAndAppendTo(list); }},
+      {"a sort of its own", [](List list, List) { list.Sort([](auto, auto) { return false; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({3, 1, 2});
+    auto other = this->Make({7, 8, 9});
+    EXPECT_DEATH(list.Sort([&](auto a, auto b) {
+      ChangeThatAborts([&] { c.change(list, other); });
+      return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+    }),
+                 "Sort's function changed the list");
+  }
+
+  // Reading stays allowed, copies out of the list included.
+  auto list = this->Make({3, 1, 2});
+  auto read = this->Make({});
+  list.Sort([&](auto a, auto b) {
+    list.CopyTo(read);
+    static_cast<void>(list.At(list.Len() - 1));
+    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+  });
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
 }
 
 // The other families of the trace and log trees: the same template, so only

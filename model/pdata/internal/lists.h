@@ -36,16 +36,30 @@
 //                        itself: that aborts before anything moves.
 //   RemoveIf(f)          calls f once per element in index order, each before
 //                        any later element is shifted; keeps the order of the
-//                        rest and the capacity. f may append to the list (the
-//                        new elements are visited too); an f that takes
-//                        elements away aborts, checked right after each call
-//                        and before anything is shifted.
+//                        rest and the capacity. If f throws, the elements it
+//                        chose to remove are gone, the others (the one it
+//                        threw at included) stay in order, and the exception
+//                        reaches the caller.
 //   Sort(less)           stable for a strict weak ordering; reorders
 //                        references, never moves records; returns the list
 //                        handle. Any other less leaves the elements in some
 //                        order, each exactly once, and nothing outside the
-//                        list is read or written. A less that changes the
-//                        list's length aborts.
+//                        list is read or written. If less throws, the list is
+//                        as it was.
+//
+// While RemoveIf or Sort calls its function, the function may read the list
+// (every slot holds a whole element throughout). It may also grow the list
+// during RemoveIf (AppendEmpty, EnsureCapacity, MoveAndAppendTo into it; the
+// new elements are visited too). Any other change to that list (RemoveIf on
+// it, even one that removes nothing, Sort, MoveAndAppendTo from it, CopyTo
+// into it, and during Sort any growth as well) aborts at that change, with
+// "pdata: RemoveIf's function took elements away from the list" or "pdata:
+// Sort's function changed the list", before anything is freed or moved.
+// Precondition, not checked: the records that hold the list (its parent and
+// every record above it) stay in place while the function runs; removing,
+// moving, overwriting or resetting one of them (through an outer list, MoveTo,
+// a one-of setter, or the last owner of a batch or detached record) frees or
+// moves the list under the running operation.
 //
 // At with an index outside [0, Len) aborts, as does any operation on a handle
 // without a list or a pointer-list slot without a record.
@@ -66,6 +80,58 @@
 #include "platform/errors/check.h"
 
 namespace ambrel::pdata::internal {
+
+// A list whose RemoveIf or Sort is calling the function it was given. The
+// running operations of a thread form a stack through `outer`, innermost
+// first; a tree is used by one thread at a time, so that thread's own calls
+// are all that can change a list under its operation.
+struct ListInUse {
+  const void* list;  // the list field
+  bool sorting;      // Sort: growth is a change too
+  const ListInUse* outer;
+};
+
+inline constinit thread_local const ListInUse* lists_in_use = nullptr;
+
+// Marks `list` as in use by a RemoveIf or a Sort for the scope's lifetime.
+class ListInUseScope {
+ public:
+  ListInUseScope(const void* list, bool sorting) noexcept : self_{list, sorting, lists_in_use} {
+    lists_in_use = &self_;
+  }
+  ~ListInUseScope() { lists_in_use = self_.outer; }
+  ListInUseScope(const ListInUseScope&) = delete;
+  ListInUseScope& operator=(const ListInUseScope&) = delete;
+
+ private:
+  ListInUse self_;
+};
+
+// What an operation is about to do to a list.
+enum class ListChange {
+  kGrow,  // append or reallocate, every element kept in place
+  kTake,  // take elements out, overwrite or reorder them
+};
+
+// Aborts when `change` to `list` is one that a running operation on it
+// forbids.
+[[gnu::cold, gnu::noinline]] inline void CheckChangeOfListInUse(const void* list,
+                                                                ListChange change) {
+  for (const ListInUse* u = lists_in_use; u != nullptr; u = u->outer) {
+    if (u->list != list) continue;
+    AMBREL_CHECK(!u->sorting, "pdata: Sort's function changed the list");
+    AMBREL_CHECK(change == ListChange::kGrow,
+                 "pdata: RemoveIf's function took elements away from the list");
+  }
+}
+
+// Called by every operation before it changes a list: one test while no
+// RemoveIf or Sort runs.
+inline void BeforeChange(const void* list, ListChange change) {
+  if (lists_in_use != nullptr) [[unlikely]] {
+    CheckChangeOfListInUse(list, change);
+  }
+}
 
 // Slots that reference separately stored records.
 template <class Rec>
@@ -195,6 +261,7 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   void EnsureCapacity(int64_t newCap) const {
     Vec& v = this->Ref();
     if (newCap > 0 && static_cast<uint64_t>(newCap) > v.capacity()) {
+      BeforeChange(&v, ListChange::kGrow);
       v.reserve(static_cast<size_t>(newCap));
     }
   }
@@ -202,6 +269,7 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   // Appends a zero record and returns its handle (element Len()-1).
   Elem AppendEmpty() const {
     Vec& v = this->Ref();
+    BeforeChange(&v, ListChange::kGrow);
     Slots::Append(v);
     return Elem(Slots::Get(v.back()));
   }
@@ -212,6 +280,8 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
     Vec& src = this->Ref();
     Vec& dst = dest.Ref();
     if (&src == &dst) return;
+    BeforeChange(&src, ListChange::kTake);
+    BeforeChange(&dst, ListChange::kGrow);
     AMBREL_CHECK(!ListNesting<Rec>::Holds(src, &dst),
                  "pdata: MoveAndAppendTo into a list inside one of the moved elements");
     if (dst.capacity() == 0) {
@@ -228,27 +298,52 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   requires std::predicate<F&, Elem>
   void RemoveIf(F&& f) const {
     Vec& v = this->Ref();
-    size_t kept = 0;
-    for (size_t i = 0; i < v.size(); ++i) {  // the length is read afresh each step
+    BeforeChange(&v, ListChange::kTake);
+    const ListInUseScope in_use(&v, /*sorting=*/false);
+    Compaction c(v);
+    for (; c.next < v.size(); ++c.next) {  // the length is read afresh each step
       const size_t len = v.size();
-      const bool remove = std::invoke(f, Elem(Slots::Get(v[i])));
-      // Slots kept..i-1 are already moved from: a shorter list would have
-      // the shift below reach past its end.
+      const bool remove = std::invoke(f, Elem(Slots::Get(v[c.next])));
+      // Only a change to a record above the list can shorten it here.
       AMBREL_CHECK(v.size() >= len, "pdata: RemoveIf's function took elements away from the list");
       if (remove) continue;
-      if (kept != i) v[kept] = std::move(v[i]);
-      ++kept;
+      // Swapped, not moved: the removed element goes behind the kept ones,
+      // so every slot holds a whole element while f runs.
+      if (c.kept != c.next) std::swap(v[c.kept], v[c.next]);
+      ++c.kept;
     }
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>(kept), v.end());
   }
 
  private:
+  // RemoveIf's progress: slots [0, kept) hold the kept elements in order,
+  // [kept, next) the removed ones, [next, size) those not yet decided upon.
+  // However RemoveIf ends, the removed ones leave the list and the rest
+  // close up behind the kept ones.
+  struct Compaction {
+    explicit Compaction(Vec& list) noexcept : v(list) {}
+    ~Compaction() {
+      // The bounds are clamped, for a list that a change above it shortened
+      // before f threw.
+      const size_t end = std::min(next, v.size());
+      const auto begin = v.begin();
+      v.erase(begin + static_cast<std::ptrdiff_t>(std::min(kept, end)),
+              begin + static_cast<std::ptrdiff_t>(end));
+    }
+    Compaction(const Compaction&) = delete;
+    Compaction& operator=(const Compaction&) = delete;
+
+    Vec& v;
+    size_t kept = 0;
+    size_t next = 0;
+  };
+
   // Element copies recurse through nested lists (attribute values nest), so
   // the storage work is kept out of line: only a small frame per level stays
   // on the stack while the elements below are copied. dest's former records
   // may go first: a source inside them (or around dest) was copied aside by
   // CopyTo.
   static void CopyInto(Vec& src, Vec& dst) {
+    BeforeChange(&dst, ListChange::kTake);
     if (src.size() <= dst.capacity()) {
       Resize(dst, src.size());
     } else {
@@ -294,22 +389,23 @@ class PtrSlice : public ListBase<PtrSlice<Rec, Elem>, PointerSlots<Rec>, Elem> {
 
   // Stable sort by less(a, b) ("a goes before b"); returns this handle.
   // The references are sorted aside and put back at the end, so less always
-  // sees the list as it was; it must not change the list (a change of its
-  // length aborts).
+  // sees the list as it was.
   template <class Less>
   requires std::predicate<Less&, Elem, Elem> PtrSlice Sort(Less&& less)
   const {
     auto& v = this->Ref();
+    BeforeChange(&v, ListChange::kTake);
     const size_t n = v.size();
     if (n < 2) return *this;
     std::vector<Rec*> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = PointerSlots<Rec>::Get(v[i]);
     const std::vector<Rec*> before = order;
-    StableSort(order, [&](Rec* a, Rec* b) {
-      const bool r = std::invoke(less, Elem(a), Elem(b));
-      AMBREL_CHECK(v.size() == n, "pdata: Sort's function changed the list");
-      return r;
-    });
+    {
+      const ListInUseScope in_use(&v, /*sorting=*/true);
+      StableSort(order, [&](Rec* a, Rec* b) { return std::invoke(less, Elem(a), Elem(b)); });
+    }
+    // Only a change to a record above the list can have changed it here.
+    AMBREL_CHECK(v.size() == n, "pdata: Sort's function changed the list");
     for (size_t i = 0; i < n; ++i) {
       AMBREL_CHECK(v[i].get() == before[i], "pdata: Sort's function changed the list");
     }
