@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -190,10 +193,21 @@ TEST(Number, EmitAndAsInterface) {
   EXPECT_EQ(NewFloat64Number(2.5).AsInterface(Float64Kind), (std::variant<int64_t, double>(2.5)));
 }
 
-TEST(Number, AtomicFloatAdditionOnNaNTakesOnePass) {
-  Number n = NewFloat64Number(kNaN);
-  n.AddFloat64Atomic(1.0);
-  EXPECT_TRUE(std::isnan(n.AsFloat64()));
+// An addition to a NaN ends (a NaN never compares equal to itself, which
+// must not make the swap retry for ever) and leaves a NaN.
+TEST(Number, AtomicFloatAdditionOnNaNEnds) {
+  auto n = std::make_shared<Number>(NewFloat64Number(kNaN));
+  auto added = std::make_shared<std::promise<void>>();
+  std::future<void> done = added->get_future();
+  // Detached and owning what it uses, so that an addition that never ends
+  // fails the test instead of hanging it.
+  std::thread([n, added] {
+    n->AddFloat64Atomic(1.0);
+    added->set_value();
+  }).detach();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "AddFloat64Atomic on a NaN did not return";
+  EXPECT_TRUE(std::isnan(n->AsFloat64()));
 }
 
 TEST(Number, AtomicAdditionsFromManyThreadsLoseNothing) {

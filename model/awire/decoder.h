@@ -58,7 +58,10 @@
 // the records' nesting, which the bound above limits (a level takes a few
 // hundred bytes), while JSON values that are skipped are read without
 // recursion, to json::kMaxDepth; nothing is allocated beyond what the input
-// holds.
+// holds. The inlining attributes in decoder_internal.h shape each level's
+// frames (about 22 KiB of stack on the deepest tree accepted, 36 KiB without
+// them), which keeps the reader inside the 64 KiB thread stack that the
+// nesting test (nesting_test.cc) reads the deepest trees on.
 #ifndef AMBREL_MODEL_AWIRE_DECODER_H_
 #define AMBREL_MODEL_AWIRE_DECODER_H_
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace ambrel {
@@ -58,7 +59,11 @@ TEST(ContextTest, CancelWakesWaiterOnAnotherThread) {
   std::condition_variable_any cv;
   std::unique_lock lock(m);
   std::stop_token token = ctx.StopToken();
-  cv.wait(lock, token, [] { return false; });
+  // Bounded, so that a cancel that does not wake the waiter fails the test
+  // instead of hanging it.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  cv.wait_until(lock, token, bound, [] { return false; });
+  EXPECT_LT(std::chrono::steady_clock::now(), bound) << "the cancel did not wake the waiter";
   t.join();
   EXPECT_TRUE(token.stop_requested());
 }

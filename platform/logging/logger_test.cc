@@ -11,7 +11,12 @@ namespace {
 TEST(LoggerTest, NopDiscardsEverything) {
   Logger logger = NewNop();
   EXPECT_FALSE(logger.Enabled(Level::kError));
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   logger.Error("ignored", String("k", "v"));
+  logger.With({String("scraper", "postgresql")}).Info("ignored too");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(LoggerTest, ObserverRecordsLevelsMessagesAndFieldsInOrder) {

@@ -232,9 +232,9 @@ Error ReadField(R& r, Input& in, uint64_t wt, EntryAt<R, I> e) {
     constexpr WireType element = WireTypeOf(info.type);
     if (wt == static_cast<uint64_t>(WireType::kBytes)) return ReadPackedRun<R, info.type>(in, v);
     if (wt != static_cast<uint64_t>(element)) return ErrWrongWireType(info.name, wt);
-    typename T::value_type e{};
-    if (Status st = ReadNumber<info.type>(in, e); st != Status::kOk) return ToError<R>(st);
-    v.push_back(e);
+    typename T::value_type number{};
+    if (Status st = ReadNumber<info.type>(in, number); st != Status::kOk) return ToError<R>(st);
+    v.push_back(number);
     return Error();
   } else {
     if (wt != static_cast<uint64_t>(info.wire_type())) return ErrWrongWireType(info.name, wt);

@@ -381,14 +381,19 @@ enum class WalkOrder { kDeclaration, kDescendingNumber };
 
 namespace internal {
 
-// Calls f(args...); true when f returns nothing, else what f returns.
+// Calls f(args...); true when f returns nothing, else what f returns. Only
+// those two results are accepted: any other (a number, an error) would turn
+// into a flag that ends the walk at its first zero or success.
 template <class F, class... A>
 constexpr bool CallOn(F& f, A&&... args) {
-  if constexpr (std::is_void_v<std::invoke_result_t<F&, A...>>) {
+  using Result = std::invoke_result_t<F&, A...>;
+  static_assert(std::is_void_v<Result> || std::is_same_v<Result, bool>,
+                "a walk's function returns nothing or a bool");
+  if constexpr (std::is_void_v<Result>) {
     f(std::forward<A>(args)...);
     return true;
   } else {
-    return static_cast<bool>(f(std::forward<A>(args)...));
+    return f(std::forward<A>(args)...);
   }
 }
 

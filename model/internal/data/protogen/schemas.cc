@@ -5,8 +5,6 @@
 #include "model/internal/data/protogen/metrics/v1/metrics.pb.h"
 #include "model/internal/data/protogen/resource/v1/resource.pb.h"
 #include "model/internal/data/protogen/trace/v1/trace.pb.h"
-#include "model/internal/data/spanid.h"
-#include "model/internal/data/traceid.h"
 
 namespace ambrel::protogen {
 
@@ -19,9 +17,6 @@ protort::Registry& Registry() {
 
 bool RegisterAll() {
   protort::Registry& registry = Registry();
-  // The identifier types: their error values.
-  (void)data::errInvalidSpanIDSize();
-  (void)data::errInvalidTraceIDSize();
   proto::common::v1::RegisterSchema(registry);
   proto::resource::v1::RegisterSchema(registry);
   proto::metrics::v1::RegisterSchema(registry);
