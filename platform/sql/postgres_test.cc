@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sql/cancel.h"
 #include "platform/sql/db.h"
 #include "platform/sql/testing/server.h"
+#include "platform/sql/testing/silent_server.h"
 #include "platform/sql/testing/stopped.h"
 
 namespace ambrel::sql {
@@ -350,6 +352,60 @@ TEST_F(PostgresTest, AnOperationHeldByTheServerEndsSoonAfterItsDeadline) {
     }
     EXPECT_THAT(QueryAll(db, "SELECT 'usable again'", 1), ElementsAre(ElementsAre("usable again")));
   }
+}
+
+// A server that takes cancel requests and never lets them go uses up its own
+// budget of requests under way, and only its own: a statement on another
+// server whose context ends is still cancelled there, and ends while the lock
+// it waits for is still held.
+TEST_F(PostgresTest, AServerThatHoldsItsCancelRequestsLeavesOtherServersTheirs) {
+  constexpr int kBudget = 2;
+  struct RestoredBudget {
+    int saved;
+    ~RestoredBudget() { internal::SetMaxPendingCancelsForTesting(saved); }
+  } restored{internal::SetMaxPendingCancelsForTesting(kBudget)};
+
+  testing::SilentServer silent;
+  ASSERT_FALSE(silent.err()) << silent.err().message();
+  // Each query ends at its deadline and sends a cancel request, which the
+  // silent server holds, until the budget is used; the last query is one
+  // beyond it.
+  for (int i = 0; i <= kBudget; ++i) {
+    auto [db, err] = DB::Open("host='127.0.0.1' port=" + Quoted(silent.port()) +
+                              " user='nobody' password='none' dbname='none'");
+    ASSERT_FALSE(err) << err.message();
+    auto [ctx, cancel] = WithTimeout(Background(), 1s);
+    EXPECT_EQ(db.Query(ctx, "SELECT 1").err, Context::ErrDeadlineExceeded());
+    cancel();
+    if (i < kBudget) {
+      EXPECT_TRUE(Eventually([&] { return silent.cancel_requests() == i + 1; }))
+          << silent.cancel_requests() << " cancel requests arrived";
+    }
+  }
+
+  for (const std::string& host : {host_, socket_dir_}) {
+    SCOPED_TRACE(host);
+    DB db = Open(host, "vorn", password_);
+    const auto pid = QueryAll(db, "SELECT pg_backend_pid()", 1);
+    ASSERT_EQ(pid.size(), 1u);
+    // Declared before the holder: should the query hang, the holder's end
+    // releases the lock before the future's destructor waits for it.
+    std::future<Error> held;
+    DB holder = Open("vorn");
+    QueryAll(holder, "BEGIN", 0);
+    QueryAll(holder, "LOCK TABLE public.orders IN ACCESS EXCLUSIVE MODE", 0);
+    held = std::async(std::launch::async, [&db] {
+      auto [ctx, cancel] = WithTimeout(Background(), 1s);
+      return db.Query(ctx, "SELECT count(*) FROM public.orders").err;
+    });
+    ASSERT_EQ(held.wait_for(kGuard), std::future_status::ready) << "the query is still held";
+    const Error err = held.get();
+    EXPECT_EQ(err, Context::ErrDeadlineExceeded()) << err.message();
+    EXPECT_TRUE(Eventually([&] { return SessionsWith(pid[0][0]) == "0"; }))
+        << "session " << pid[0][0] << " still waits for the lock";
+  }
+  // The request beyond the budget was never sent.
+  EXPECT_EQ(silent.cancel_requests(), kBudget);
 }
 
 TEST_F(PostgresTest, ALostConnectionIsReplacedOnTheNextQuery) {
