@@ -141,7 +141,9 @@ scrape_all="$(printf '%s && ' "${scrape_jobs[@]}")true"
 
 echo "bench/run.sh: instructions (${#jobs[@]} + ${#scrape_jobs[@]} runs under callgrind)" >&2
 {
-  echo "$root/scripts/with-postgres.sh bash -c '$scrape_all'" # the longest, first
+  # The scrape's runs share one server, so they are one job; the longest job
+  # is the reference's JSON read, among the others.
+  echo "$root/scripts/with-postgres.sh bash -c '$scrape_all'"
   printf '%s\n' "${jobs[@]}"
 } | xargs -d '\n' -P "$CALLGRIND_JOBS" -I{} bash -c '{}'
 

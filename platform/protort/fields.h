@@ -10,8 +10,8 @@
 //     return std::tuple{
 //         PointerList(&Sum::DataPoints, 1, "data_points", "dataPoints"),
 //         Enum(&Sum::AggregationTemporality, 2, "aggregation_temporality",
-//         "aggregationTemporality"), Scalar<kBool>(&Sum::IsMonotonic, 3, "is_monotonic",
-//         "isMonotonic"),
+//              "aggregationTemporality"),
+//         Scalar<kBool>(&Sum::IsMonotonic, 3, "is_monotonic", "isMonotonic"),
 //     };
 //   }
 //
