@@ -1,7 +1,9 @@
 #include "receiver/scraperhelper/controller.h"
 
 #include <exception>
+#include <future>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "component/componenterror/componenterror.h"
@@ -30,12 +32,25 @@ Error errorOfException() noexcept {
     try {
       throw;
     } catch (const std::exception& e) {
-      return errors::New(e.what());
+      const char* what = e.what();
+      return errors::New(what != nullptr ? what : kNonStandardException);
     } catch (...) {
       return errors::New(kNonStandardException);
     }
   } catch (...) {
     return errExceptionWithoutMemory();
+  }
+}
+
+// Calls `f` and returns its Error or Result; whatever it throws becomes the
+// error. Around every call of a scraper or of the next consumer, and around
+// steps of the controller's own whose caller must go on.
+template <typename F>
+std::invoke_result_t<F&> Contained(F&& f) noexcept {
+  try {
+    return f();
+  } catch (...) {
+    return std::invoke_result_t<F&>(errorOfException());
   }
 }
 
@@ -62,6 +77,10 @@ struct controller::state {
   // shuts the scrapers down with as it ends.
   std::mutex mu;
   std::optional<Context> shutdownByTask;
+
+  // Set once the first `Shutdown`'s work is done, by whichever thread did it,
+  // to the scrapers' combined shutdown error.
+  std::promise<Error> shutdown_done;
 
   // One cycle with a fresh context that a stop request on `stop` cancels.
   // Nothing thrown gets past it: what the cycle's own steps throw (running
@@ -105,57 +124,60 @@ struct controller::state {
     }
     const int64_t points = metrics.DataPointCount();
     ctx = obsrecv.StartMetricsOp(ctx);
-    Error err;
-    try {
-      err = nextConsumer->ConsumeMetrics(ctx, metrics);
-    } catch (...) {
-      err = errorOfException();
-    }
+    const Error err = Contained([&] { return nextConsumer->ConsumeMetrics(ctx, metrics); });
     obsrecv.EndMetricsOp(ctx, "", points, err);
   }
 
   // The scraper's result; a thrown exception is a plain error without data.
   static Result<pdata::Metrics> scrape(Scraper& scraper, const Context& ctx) noexcept {
-    try {
-      return scraper.Scrape(ctx);
-    } catch (...) {
-      return {pdata::Metrics(), errorOfException()};
-    }
+    return Contained([&] { return scraper.Scrape(ctx); });
+  }
+
+  // The scraper's shutdown error; a thrown exception is its error.
+  static Error ShutdownScraper(Scraper& scraper, const Context& ctx) noexcept {
+    return Contained([&] { return scraper.Shutdown(ctx); });
   }
 
   // Shuts every scraper down in order and combines their errors.
   Error shutdownScrapers(const Context& ctx) const {
     Error err;
     for (const std::shared_ptr<Scraper>& scraper : scrapers) {
-      err = errors::Append(err, scraper->Shutdown(ctx));
+      err = errors::Append(err, ShutdownScraper(*scraper, ctx));
     }
+    return err;
+  }
+
+  // The first `Shutdown`'s work: shuts every scraper down, logs their error
+  // when `log` (nobody waits for it), signals that the shutdown is done and
+  // returns that error.
+  Error FinishShutdown(const Context& ctx, bool log) noexcept {
+    const Error err = Contained([&] { return shutdownScrapers(ctx); });
+    if (err && log) {
+      try {
+        logger.Error("Error shutting down scrapers", logging::Error(err));
+      } catch (...) {
+      }
+    }
+    shutdown_done.set_value(err);
     return err;
   }
 
   // As the task ends: the scrapers' shutdown that a `Shutdown` from the task
   // left to it.
   void finishShutdownByTask() noexcept {
-    try {
-      std::optional<Context> ctx;
-      {
-        std::lock_guard lock(mu);
-        ctx.swap(shutdownByTask);
-      }
-      if (!ctx) return;
-      if (Error err = shutdownScrapers(*ctx)) {
-        logger.Error("Error shutting down scrapers", logging::Error(err));
-      }
-    } catch (...) {
-      try {
-        logger.Error("Error shutting down scrapers", logging::Error(errorOfException()));
-      } catch (...) {
-      }
+    std::optional<Context> ctx;
+    {
+      std::lock_guard lock(mu);
+      ctx.swap(shutdownByTask);
     }
+    if (ctx) static_cast<void>(FinishShutdown(*ctx, /*log=*/true));
   }
 };
 
 controller::controller(std::shared_ptr<state> s, std::chrono::nanoseconds collectionInterval)
-    : state_(std::move(s)), collectionInterval_(collectionInterval) {}
+    : state_(std::move(s)),
+      collectionInterval_(collectionInterval),
+      shutdown_done_(state_->shutdown_done.get_future().share()) {}
 
 controller::~controller() {
   if (task_.joinable() && task_.get_id() == std::this_thread::get_id()) {
@@ -198,44 +220,75 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 }
 
 Error controller::Start(const Context& ctx, component::Host* host) {
+  const std::thread::id self = std::this_thread::get_id();
   {
     std::lock_guard lock(mu_);
-    if (phase_ == phase::started) return errors::New("scrape controller already started");
     if (phase_ == phase::shutDown) return errors::New("scrape controller already shut down");
+    if (phase_ == phase::started || start_thread_ != std::thread::id()) {
+      return errors::New("scrape controller already started");
+    }
+    start_thread_ = self;
   }
   const std::vector<std::shared_ptr<Scraper>>& scrapers = state_->scrapers;
-  for (std::size_t i = 0; i < scrapers.size(); ++i) {
-    if (Error err = scrapers[i]->Start(ctx, host)) {
+  auto shutdown_came_in = [&] {
+    std::lock_guard lock(mu_);
+    return phase_ == phase::shutDown;
+  };
+  // Nothing thrown gets past the loop, so that the end below always runs.
+  Error err = Contained([&] {
+    Error failed;
+    for (std::size_t i = 0; i < scrapers.size() && !shutdown_came_in(); ++i) {
+      failed = Contained([&] { return scrapers[i]->Start(ctx, host); });
+      if (!failed) continue;
       // Nothing stays started: the scrapers started so far go down again, the
       // last first.
-      for (std::size_t j = i; j-- > 0;) err = errors::Append(err, scrapers[j]->Shutdown(ctx));
-      return err;
+      for (std::size_t j = i; j-- > 0;) {
+        failed = errors::Append(failed, state::ShutdownScraper(*scrapers[j], ctx));
+      }
+      break;
     }
-  }
-  // Held until the task's identity is known, which a `Shutdown` from the task
-  // reads.
-  std::lock_guard lock(mu_);
-  phase_ = phase::started;
-  // The task owns what it uses, so nothing it reads goes away under it.
-  task_ = std::jthread([s = state_, given = tickSource_,
-                        interval = collectionInterval_](std::stop_token stop) {
-    // The grid starts when the task does.
-    std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
-    while (ticks->WaitForTick(stop)) s->runCycle(stop);
-    s->finishShutdownByTask();
+    return failed;
   });
-  taskId_ = task_.get_id();
-  stop_ = task_.get_stop_source();
-  return Error();
+  // Held until the task's identity is known, which a `Shutdown` from the task
+  // reads; deciding under it between starting the task and giving way to a
+  // `Shutdown` leaves no gap for one to slip through.
+  std::unique_lock lock(mu_);
+  if (phase_ != phase::shutDown) {
+    start_thread_ = std::thread::id();
+    if (err) return err;
+    // The task owns what it uses, so nothing it reads goes away under it.
+    task_ = std::jthread([s = state_, given = tickSource_,
+                          interval = collectionInterval_](std::stop_token stop) {
+      // The grid starts when the task does.
+      std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
+      while (ticks->WaitForTick(stop)) s->runCycle(stop);
+      s->finishShutdownByTask();
+    });
+    phase_ = phase::started;
+    taskId_ = task_.get_id();
+    stop_ = task_.get_stop_source();
+    return Error();
+  }
+  // A `Shutdown` came in meanwhile and left the scrapers' shutdown to this call.
+  AMBREL_CHECK(shutdown_left_to_start_.has_value(), "a Shutdown during Start leaves its context");
+  const LeftShutdown left = *shutdown_left_to_start_;
+  shutdown_left_to_start_.reset();
+  lock.unlock();
+  static_cast<void>(state_->FinishShutdown(left.ctx, /*log=*/!left.caller_waits));
+  lock.lock();
+  start_thread_ = std::thread::id();
+  return err ? err : errors::New("scrape controller already shut down");
 }
 
 Error controller::Shutdown(const Context& ctx) {
+  const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(mu_);
-  const bool onTask = phase_ != phase::created && std::this_thread::get_id() == taskId_;
+  const bool onTask = phase_ != phase::created && self == taskId_;
   if (phase_ == phase::shutDown) {
+    // Waiting here for the first call's work would wait for itself.
+    if (onTask || self == shutdown_thread_) return Error();
     lock.unlock();
-    // A `Shutdown` from the task may have left the task to end by itself.
-    if (!onTask && task_.joinable()) task_.join();
+    shutdown_done_.wait();
     return Error();
   }
   const bool started = phase_ == phase::started;
@@ -248,10 +301,20 @@ Error controller::Shutdown(const Context& ctx) {
     stop_.request_stop();
     return Error();
   }
+  if (start_thread_ != std::thread::id()) {
+    // `Start` runs (and no task yet): it gives way and does the work.
+    shutdown_thread_ = start_thread_;
+    const bool from_start = self == start_thread_;
+    shutdown_left_to_start_ = LeftShutdown{ctx, !from_start};
+    if (from_start) return Error();
+    lock.unlock();
+    return shutdown_done_.get();
+  }
+  shutdown_thread_ = self;
   if (started) stop_.request_stop();  // also cancels the cycle in progress
   lock.unlock();
   if (started) task_.join();  // that cycle finishes first
-  return state_->shutdownScrapers(ctx);
+  return state_->FinishShutdown(ctx, /*log=*/false);
 }
 
 }  // namespace ambrel::scraperhelper

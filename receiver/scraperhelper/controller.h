@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -52,42 +54,59 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
     std::vector<ScraperControllerOption> options = {});
 
 // Created, then started by a successful `Start`, then shut down by `Shutdown`.
-// `Start` and `Shutdown` are called one after the other, not concurrently,
-// apart from a `Shutdown` that a scraper or the next consumer calls from the
-// scrape task itself.
+// `Start` and `Shutdown` may be called from any threads, also at the same time,
+// and from the scrapers and the next consumer. The controller never calls its
+// scrapers concurrently.
 //
 // Every cycle runs on the controller's own scrape task with a new context
 // that has no deadline and no values and that only `Shutdown` (or the
 // controller's destruction) cancels; the contexts given to `Start` and
 // `Shutdown` do not reach it. A slow cycle that finishes is delivered.
 //
-// Whatever a scraper's `Scrape` or the next consumer's `ConsumeMetrics`
-// throws (a `std::exception`, `std::bad_alloc` included, or anything else)
-// stops at the cycle: it becomes an error with the exception's `what()` (with
-// kNonStandardException for an exception of another type), reported as that
-// scraper's plain error (logged, counted, its data dropped) or as the
-// consumer's error, and the task goes on ticking.
+// Whatever a scraper's `Start`, `Scrape` or `Shutdown` or the next consumer's
+// `ConsumeMetrics` throws (a `std::exception`, `std::bad_alloc` included, or
+// anything else) becomes an error with the exception's `what()` (with
+// kNonStandardException for an exception of another type or without a
+// text) and is handled as if it had been returned: a start or shutdown error
+// of that scraper, or the cycle's plain error of that scraper (logged,
+// counted, its data dropped) or the consumer's error, after which the task goes
+// on ticking. Nothing that they throw gets out of `Start` or `Shutdown`.
 class controller final : public component::Receiver {
  public:
   // Starts every scraper in order. On the first error, shuts the scrapers it
   // started down again, the last first, with `ctx`, and returns that error
   // combined with theirs; the controller stays created and nothing of it runs,
   // so a later `Start` begins from scratch. Otherwise starts the scrape task,
-  // whose first cycle runs one interval later. Fails, starting nothing, once
-  // the controller was started or shut down.
+  // whose first cycle runs one interval later. Fails, starting nothing, once a
+  // `Shutdown` has come in ("scrape controller already shut down"), and once
+  // the controller was started or while another `Start` runs ("scrape
+  // controller already started").
+  //
+  // A `Shutdown` that comes while `Start` runs, from another thread or from a
+  // scraper's `Start`, wins: `Start` starts no further scraper and no task,
+  // shuts every scraper down in order on that call's behalf, with its context,
+  // and fails with "scrape controller already shut down" (or with a scraper's
+  // start error as above, when one came first).
   Error Start(const Context& ctx, component::Host* host) override;
 
   // Stops the scrape task: cancels the context of a cycle in progress and
   // waits for that cycle to finish; then shuts every scraper down in order,
   // also when `Start` failed or never ran, and returns their errors combined.
+  // While a `Start` runs on another thread, it leaves the scrapers to that
+  // `Start` and returns their errors once it has shut them down.
   //
   // Called from the scrape task itself, it stops the loop and returns at once
   // with no error, without waiting for the cycle it is called from: the task
   // shuts every scraper down as it ends, once that cycle has returned, and
-  // logs their combined error ("Error shutting down scrapers"). A later
-  // `Shutdown` from another thread waits for the task to end.
+  // logs their combined error ("Error shutting down scrapers"). Called from a
+  // scraper's `Start`, it returns at once as well, and `Start` shuts every
+  // scraper down and logs their error likewise before it returns.
   //
-  // Later calls do nothing but that wait.
+  // Only the first call does any of this. Every later call, also one made at
+  // the same time, does nothing but wait until that work is done (the
+  // scrapers are shut down, the task has stopped cycling) and returns no
+  // error; made on a thread that the work itself runs on or waits for (the
+  // scrape task, or inside a scraper's `Shutdown`), it returns at once.
   Error Shutdown(const Context& ctx) override;
 
   // Stops and joins a running task (cancelling its cycle); does not shut the
@@ -110,16 +129,32 @@ class controller final : public component::Receiver {
 
   enum class phase { created, started, shutDown };
 
+  // A `Shutdown` that came while `Start` ran and left the scrapers to it.
+  struct LeftShutdown {
+    Context ctx;
+    bool caller_waits;  // else it came from a scraper's `Start` and returned
+  };
+
   std::shared_ptr<state> state_;
   std::chrono::nanoseconds collectionInterval_;
   std::shared_ptr<TickSource> tickSource_;  // null: a grid ticker of the task's own
 
-  // Guards the phase and the task's identity against a `Shutdown` from the
-  // task. Never held while a scraper runs or while the task is joined.
+  // Guards the members below but `shutdown_done_`, which is set at
+  // construction, and the task, which `Start` assigns under it and the first
+  // `Shutdown` alone joins. `phase_` is `shutDown` from the moment the first
+  // `Shutdown` comes in. Never held while a scraper runs, while the task is
+  // joined or while a call waits.
   std::mutex mu_;
   phase phase_ = phase::created;
   std::thread::id taskId_;  // the running task's, once started
   std::stop_source stop_;   // the running task's; a copy, so the task may use it
+  // The thread of the `Start` under way, and the one that does the first
+  // `Shutdown`'s work unless the task does it.
+  std::thread::id start_thread_;
+  std::thread::id shutdown_thread_;
+  std::optional<LeftShutdown> shutdown_left_to_start_;
+  // Ready once the first `Shutdown`'s work is done, with the scrapers' error.
+  const std::shared_future<Error> shutdown_done_;
   std::jthread task_;  // last, so that it is joined before the members above go
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "component/componenterror/componenterror.h"
 #include "receiver/scrapererror/scrapeerror.h"
@@ -18,6 +21,31 @@ namespace ambrel::scraperhelper {
 namespace {
 
 using namespace std::chrono_literals;
+
+// An exception whose text is a null pointer.
+struct NullWhat : std::exception {
+  const char* what() const noexcept override { return nullptr; }
+};
+
+// Blocks until `ctx` is cancelled.
+void WaitUntilCancelled(const Context& ctx) {
+  std::mutex mu;
+  std::condition_variable_any cv;
+  std::unique_lock lock(mu);
+  cv.wait(lock, ctx.StopToken(), [] { return false; });
+}
+
+// Waits until a Shutdown has come in while a Start runs on another thread.
+// Nothing but a further Start shows that: it fails with "already started"
+// before and with "already shut down" after. False when the guard passed.
+bool WaitUntilAShutdownCameIn(component::MetricsReceiver& receiver) {
+  const auto until = std::chrono::steady_clock::now() + ManualTickSource::kGuard;
+  while (receiver.Start(Background(), nullptr).message() != "scrape controller already shut down") {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 // The values of `measure` in the rows of `sink`, in order.
 std::vector<int64_t> Values(const stats::testing::TestSink& sink, std::string_view measure) {
@@ -200,21 +228,28 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
 
 // A failed Start shuts down what it started, the last first, and a later
 // Start begins from scratch: no scraper is started twice without a shutdown
-// in between.
+// in between. Shutdown shuts every scraper down. Errors that the scrapers throw
+// go the same way as those they return.
 TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
   struct Case {
     std::size_t failing;  // the scraper whose first start fails
     bool restart;         // Start again before Shutdown
+    bool throws;          // the scrapers throw their errors
   };
-  const Case cases[] = {{0, true}, {1, true}, {2, true}, {1, false}};
+  const Case cases[] = {{0, true, false}, {1, true, false}, {2, true, false}, {1, false, false},
+                        {0, true, true},  {1, true, true},  {2, true, true},  {1, false, true}};
   const std::vector<std::string> names = {"a", "b", "c"};
   for (const Case& tc : cases) {
-    SCOPED_TRACE(names[tc.failing] + (tc.restart ? " fails, then a second Start" : " fails"));
+    SCOPED_TRACE(names[tc.failing] + (tc.restart ? " fails, then a second Start" : " fails") +
+                 (tc.throws ? ", errors thrown" : ""));
     Reset();
     auto events = std::make_shared<EventLog>();
     std::vector<std::shared_ptr<Scraper>> scrapers;
     for (const std::string& name : names) {
-      ScriptedScraper s{.name = name, .shutdownErr = errors::New(name + " stuck"), .events = events};
+      ScriptedScraper s{.name = name,
+                        .shutdownErr = errors::New(name + " stuck"),
+                        .throws = tc.throws,
+                        .events = events};
       if (name == names[tc.failing]) {
         s.startErr = errors::New(name + " failed");
         s.failingStarts = 1;
@@ -247,6 +282,44 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
   }
 }
 
+// Whatever a scraper's Start or Shutdown throws becomes that scraper's error,
+// and the others are still shut down.
+TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    std::string want_err;
+  };
+  const Case cases[] = {
+      {"a standard exception", [] { throw std::logic_error("boom"); }, "boom"},
+      {"out of memory", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+      {"an exception of another type", [] { throw 42; }, kNonStandardException},
+      {"an exception without text", [] { throw NullWhat(); }, kNonStandardException},
+  };
+  for (const bool in_start : {true, false}) {
+    for (const Case& tc : cases) {
+      SCOPED_TRACE(std::string(tc.name) + (in_start ? " from Start" : " from Shutdown"));
+      Reset();
+      auto events = std::make_shared<EventLog>();
+      ScriptedScraper b{.name = "b", .events = events};
+      (in_start ? b.on_start : b.on_shutdown) = tc.thrower;
+      auto receiver =
+          NewController({ScriptedScraper{.name = "a", .events = events}.Make(), b.Make(),
+                         ScriptedScraper{.name = "c", .events = events}.Make()});
+      if (in_start) {
+        EXPECT_EQ(receiver->Start(Background(), nullptr).message(), tc.want_err);
+        EXPECT_EQ(events->All(), (std::vector<std::string>{"a start", "b start", "a shutdown"}));
+        continue;
+      }
+      ASSERT_FALSE(receiver->Start(Background(), nullptr));
+      EXPECT_EQ(receiver->Shutdown(Background()).message(), tc.want_err);
+      EXPECT_EQ(events->All(),
+                (std::vector<std::string>{"a start", "b start", "c start", "a shutdown",
+                                          "b shutdown", "c shutdown"}));
+    }
+  }
+}
+
 // Whatever a scraper or the next consumer throws ends at the cycle: the cycle
 // is reported as failed with the exception's text, and the ticks go on.
 TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
@@ -263,6 +336,8 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
       {"a scraper out of memory", []() -> pdata::Metrics { throw std::bad_alloc(); }, {},
        std::bad_alloc().what()},
       {"a scraper's exception of another type", []() -> pdata::Metrics { throw 42; }, {},
+       kNonStandardException},
+      {"a scraper's exception without text", []() -> pdata::Metrics { throw NullWhat(); }, {},
        kNonStandardException},
       {"a consumer's standard exception", batchA,
        [] { throw std::logic_error("consumer down"); }, "consumer down"},
@@ -323,17 +398,19 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
 
 // Shutdown from the scrape task (by a scraper, or by the next consumer inside
 // ConsumeMetrics) stops the loop and returns; the cycle it came from goes on,
-// and the task shuts the scrapers down once that cycle has returned.
+// and the task shuts every scraper down once that cycle has returned.
 TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
   struct Case {
     const char* name;
     bool fromScraper;    // else from ConsumeMetrics
     bool lastOwnerGoes;  // the caller then lets go of the only reference
+    bool throws;         // b's shutdown throws its error
   };
   const Case cases[] = {
-      {"from ConsumeMetrics", false, false},
-      {"from a scraper's Scrape", true, false},
-      {"from ConsumeMetrics by the last owner", false, true},
+      {"from ConsumeMetrics", false, false, false},
+      {"from a scraper's Scrape", true, false, false},
+      {"from ConsumeMetrics by the last owner", false, true, false},
+      {"from ConsumeMetrics, with a shutdown that throws", false, false, true},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -355,18 +432,22 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     } else {
       consumer_->OnConsume(shutDownFromTheTask);
     }
-    ScriptedScraper b{.name = "b", .shutdownErr = errors::New("b stuck"), .events = events};
-    *owner = NewController({a.Make(), b.Make()});
+    ScriptedScraper b{
+        .name = "b", .shutdownErr = errors::New("b stuck"), .throws = tc.throws, .events = events};
+    ScriptedScraper c{.name = "c", .events = events};
+    *owner = NewController({a.Make(), b.Make(), c.Make()});
     std::shared_ptr<component::MetricsReceiver> receiver = tc.lastOwnerGoes ? nullptr : *owner;
 
     ASSERT_FALSE((*owner)->Start(Background(), nullptr));
     ticks_->Fire();
-    ASSERT_TRUE(events->WaitFor("b shutdown")) << "guard";
+    ASSERT_TRUE(events->WaitFor("c shutdown")) << "guard";
 
-    std::vector<std::string> want = {"a start", "b start", "a scrape", "b scrape",
-                                     "Shutdown from the task returned ", "a shutdown",
-                                     "b shutdown"};
-    if (tc.fromScraper) std::swap(want[3], want[4]);  // b is still scraped
+    std::vector<std::string> want = {
+        "a start",  "b start",  "c start",  "a scrape", "b scrape", "c scrape",
+        "Shutdown from the task returned ", "a shutdown", "b shutdown", "c shutdown"};
+    if (tc.fromScraper) {  // b and c are still scraped
+      std::rotate(want.begin() + 4, want.begin() + 6, want.begin() + 7);
+    }
     EXPECT_EQ(events->All(), want);
     ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over";
     if (tc.lastOwnerGoes) continue;  // the task ends by itself
@@ -400,6 +481,123 @@ TEST_F(ControllerTest, StartsOnceAndShutsDownOnce) {
   EXPECT_EQ(consumer_->All().size(), 1u);
 }
 
+// A Shutdown that comes while Start runs, from another thread or from inside a
+// scraper's Start, wins: Start starts no further scraper and no task and
+// fails, every scraper is shut down once, in order, and the Shutdown's errors
+// reach its caller (or, when it came from inside Start, the log).
+TEST_F(ControllerTest, AShutdownDuringStartWins) {
+  for (const bool from_inside : {false, true}) {
+    SCOPED_TRACE(from_inside ? "from inside b's Start" : "from another thread");
+    Reset();
+    auto events = std::make_shared<EventLog>();
+    // b's Start reaches the receiver through this.
+    auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+    std::promise<void> release;  // lets b's Start return, at the latest when it goes
+    ScriptedScraper b{.name = "b", .shutdownErr = errors::New("b stuck"), .events = events};
+    if (from_inside) {
+      b.on_start = [owner, events] {
+        const Error err = (*owner)->Shutdown(Background());
+        events->Add("Shutdown returned " + err.message());
+      };
+    } else {
+      b.on_start = [released = release.get_future().share()] {
+        released.wait_for(ManualTickSource::kGuard);
+      };
+    }
+    *owner = NewController(
+        {ScriptedScraper{.name = "a", .shutdownErr = errors::New("a stuck"), .events = events}
+             .Make(),
+         b.Make(),
+         ScriptedScraper{.name = "c", .shutdownErr = errors::New("c stuck"), .events = events}
+             .Make()});
+    std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+
+    std::future<Error> started =
+        OnAnotherThread([receiver] { return receiver->Start(Background(), nullptr); });
+    std::future<Error> shutdown;
+    if (!from_inside) {
+      ASSERT_TRUE(events->WaitFor("b start")) << "guard";
+      shutdown = OnAnotherThread([receiver] { return receiver->Shutdown(Background()); });
+      ASSERT_TRUE(WaitUntilAShutdownCameIn(*receiver)) << "guard";
+      release.set_value();
+    }
+    ASSERT_EQ(started.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    EXPECT_EQ(started.get().message(), "scrape controller already shut down");
+
+    std::vector<std::string> want = {"a start", "b start", "a shutdown", "b shutdown",
+                                     "c shutdown"};
+    std::vector<std::string> logged;
+    for (const logging::Entry& e : logs_->All()) {
+      logged.push_back(e.message + ": " + (e.fields.empty() ? "" : e.fields[0].text));
+    }
+    if (from_inside) {
+      want.insert(want.begin() + 2, "Shutdown returned ");  // at once
+      EXPECT_EQ(logged, std::vector<std::string>{
+                            "Error shutting down scrapers: a stuck; b stuck; c stuck"});
+    } else {
+      ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready)
+          << "guard";
+      EXPECT_EQ(shutdown.get().message(), "a stuck; b stuck; c stuck");
+      EXPECT_EQ(logged, std::vector<std::string>{});
+    }
+    EXPECT_EQ(events->All(), want);
+    EXPECT_FALSE(receiver->Shutdown(Background())) << "a later Shutdown does nothing";
+    EXPECT_EQ(events->All(), want);
+    EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
+    owner->reset();  // b's Start held the receiver
+  }
+}
+
+// Shutdowns from many threads at once while a cycle runs: every one returns,
+// the scraper is shut down once, no call returns before that shutdown has
+// happened, and only one of them returns its error.
+TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
+  constexpr int kCallers = 8;
+  std::latch entered(1);
+  auto shutdowns = std::make_shared<std::atomic<int>>(0);
+  auto [scraper, err] = NewScraper(
+      "s",
+      [&entered](const Context& ctx) {
+        entered.count_down();
+        WaitUntilCancelled(ctx);  // by the first Shutdown
+        return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
+      },
+      {[shutdowns](baseScraper& b) {
+        b.ShutdownFunc = [shutdowns](const Context&) {
+          ++*shutdowns;
+          return errors::New("s stuck");
+        };
+      }});
+  ASSERT_FALSE(err);
+  std::shared_ptr<component::MetricsReceiver> receiver = NewController({scraper});
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ticks_->Fire();
+  entered.wait();
+
+  auto go = std::make_shared<std::latch>(kCallers);
+  std::vector<std::future<std::pair<Error, int>>> calls;
+  for (int i = 0; i < kCallers; ++i) {
+    calls.push_back(OnAnotherThread([receiver, go, shutdowns] {
+      go->arrive_and_wait();
+      Error err = receiver->Shutdown(Background());
+      return std::pair(std::move(err), shutdowns->load());
+    }));
+  }
+  int with_error = 0;
+  for (std::future<std::pair<Error, int>>& call : calls) {
+    ASSERT_EQ(call.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    auto [err, seen] = call.get();
+    EXPECT_EQ(seen, 1) << "returned once the scraper was shut down";
+    if (err) {
+      ++with_error;
+      EXPECT_EQ(err.message(), "s stuck");
+    }
+  }
+  EXPECT_EQ(with_error, 1);
+  EXPECT_EQ(*shutdowns, 1);
+  EXPECT_EQ(consumer_->All().size(), 1u) << "the cycle in progress handed its batch over";
+}
+
 TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
   std::latch entered(1), release(1);
   auto [blocking, err] = NewScraper("blocking", [&](const Context&) {
@@ -426,10 +624,7 @@ TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
   auto [waiting, err] = NewScraper("waiting", [&](const Context& ctx) {
     EXPECT_FALSE(ctx.Deadline().has_value());
     entered.count_down();
-    std::mutex mu;
-    std::condition_variable_any cv;
-    std::unique_lock lock(mu);
-    cv.wait(lock, ctx.StopToken(), [] { return false; });
+    WaitUntilCancelled(ctx);
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   });
   ASSERT_FALSE(err);

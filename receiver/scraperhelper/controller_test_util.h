@@ -13,7 +13,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "component/componenttest/nop.h"
@@ -136,6 +139,16 @@ class EventLog {
   std::vector<std::string> events_;
 };
 
+// Runs `f` on a thread of its own that is left to end by itself, so that a
+// test that gives up waiting for the result fails instead of hanging.
+template <typename F>
+std::future<std::invoke_result_t<F&>> OnAnotherThread(F f) {
+  std::packaged_task<std::invoke_result_t<F&>()> task(std::move(f));
+  auto result = task.get_future();
+  std::thread(std::move(task)).detach();
+  return result;
+}
+
 // Builds controllers whose logs, measures and spans the test can read, with a
 // manual tick source unless the test asks for the controller's own ticker.
 class ControllerTest : public ::testing::Test {
@@ -210,6 +223,12 @@ struct ScriptedScraper {
   Error startErr{}, shutdownErr{};
   // How many starts, from the first, fail with `startErr`; -1: all of them.
   int failingStarts = -1;
+  // A start that fails and a shutdown with an error throw a std::runtime_error
+  // with the error's text instead of returning the error.
+  bool throws = false;
+  // Run inside every Start and Shutdown, after the event is recorded; they may
+  // block, throw or call the controller.
+  std::function<void()> on_start{}, on_shutdown{};
   std::shared_ptr<std::atomic<int>> starts = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> shutdowns = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<EventLog> events = std::make_shared<EventLog>();
@@ -222,17 +241,23 @@ struct ScriptedScraper {
           return Result<pdata::Metrics>(batch ? batch() : pdata::Metrics(), err);
         },
         {[name = name, starts = starts, shutdowns = shutdowns, startErr = startErr,
-          shutdownErr = shutdownErr, failingStarts = failingStarts,
-          events = events](baseScraper& b) {
+          shutdownErr = shutdownErr, failingStarts = failingStarts, throws = throws,
+          on_start = on_start, on_shutdown = on_shutdown, events = events](baseScraper& b) {
+          auto give = [throws](const Error& err) {
+            if (throws && err) throw std::runtime_error(err.message());
+            return err;
+          };
           b.StartFunc = [=](const Context&, component::Host*) {
             events->Add(name + " start");
+            if (on_start) on_start();
             const int n = ++*starts;
-            return failingStarts < 0 || n <= failingStarts ? startErr : Error();
+            return give(failingStarts < 0 || n <= failingStarts ? startErr : Error());
           };
           b.ShutdownFunc = [=](const Context&) {
             events->Add(name + " shutdown");
+            if (on_shutdown) on_shutdown();
             ++*shutdowns;
-            return shutdownErr;
+            return give(shutdownErr);
           };
         }});
     EXPECT_FALSE(err2);
