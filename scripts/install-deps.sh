@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # build tools
-  g++ cmake ninja-build make pkg-config git
+  # build tools, and the formatter whose output CI checks
+  g++ cmake ninja-build make pkg-config git clang-format
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # product libraries
