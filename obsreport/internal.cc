@@ -8,14 +8,14 @@
 
 namespace ambrel::obsreport::internal {
 
-std::shared_ptr<trace::Tracer> tracerOf(const component::ReceiverCreateSettings& set,
+std::shared_ptr<trace::Tracer> TracerOf(const component::ReceiverCreateSettings& set,
                                         std::string_view name) {
   const auto& provider = set.TelemetrySettings.TracerProvider;
   AMBREL_CHECK(provider != nullptr, "the creation settings carry no tracer provider");
   return provider->Tracer(name, {});
 }
 
-Context withTags(const Context& ctx, std::span<const stats::Mutator> mutators) {
+Context WithTags(const Context& ctx, std::span<const stats::Mutator> mutators) {
   return stats::New(ctx, mutators).value;
 }
 

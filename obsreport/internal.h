@@ -17,12 +17,12 @@
 namespace ambrel::obsreport::internal {
 
 // The tracer `name` of the settings' provider, which must be set.
-std::shared_ptr<trace::Tracer> tracerOf(const component::ReceiverCreateSettings& set,
+std::shared_ptr<trace::Tracer> TracerOf(const component::ReceiverCreateSettings& set,
                                         std::string_view name);
 
 // `ctx` with the tag changes applied; `ctx` itself when the stats layer refuses
 // one of them.
-Context withTags(const Context& ctx, std::span<const stats::Mutator> mutators);
+Context WithTags(const Context& ctx, std::span<const stats::Mutator> mutators);
 
 // One count that an operation reports: as a measurement and as a span attribute.
 struct Count {

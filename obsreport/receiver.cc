@@ -17,7 +17,7 @@ Receiver NewReceiver(const ReceiverSettings& cfg) {
       stats::Upsert(defs.TagKeyReceiver, id, stats::Propagation::kNone),
       stats::Upsert(defs.TagKeyTransport, cfg.Transport, stats::Propagation::kNone),
   };
-  r.tracer_ = internal::tracerOf(cfg.ReceiverCreateSettings, id);
+  r.tracer_ = internal::TracerOf(cfg.ReceiverCreateSettings, id);
   return r;
 }
 
@@ -52,10 +52,10 @@ void Receiver::EndLogsOp(const Context& ctx, std::string_view format, int64_t nu
         obsmetrics::RefusedLogRecordsKey);
 }
 
-Context Receiver::startOp(const Context& ctx, std::string_view operationSuffix) const {
-  Context tagged = internal::withTags(ctx, mutators_);
+Context Receiver::startOp(const Context& ctx, std::string_view operation_suffix) const {
+  Context tagged = internal::WithTags(ctx, mutators_);
   std::string name = spanNamePrefix_;
-  name += operationSuffix;
+  name += operation_suffix;
   Context result;
   std::shared_ptr<trace::Span> span;
   if (longLivedCtx_) {
@@ -74,12 +74,12 @@ Context Receiver::startOp(const Context& ctx, std::string_view operationSuffix) 
   return result;
 }
 
-void Receiver::endOp(const Context& ctx, std::string_view format, int64_t numReceivedItems,
-                     const Error& err, const stats::Int64Measure& acceptedMeasure,
-                     const stats::Int64Measure& refusedMeasure, std::string_view acceptedKey,
-                     std::string_view refusedKey) const {
-  internal::endOp(ctx, format, err, {acceptedMeasure, acceptedKey, err ? 0 : numReceivedItems},
-                  {refusedMeasure, refusedKey, err ? numReceivedItems : 0});
+void Receiver::endOp(const Context& ctx, std::string_view format, int64_t num_received_items,
+                     const Error& err, const stats::Int64Measure& accepted_measure,
+                     const stats::Int64Measure& refused_measure, std::string_view accepted_key,
+                     std::string_view refused_key) const {
+  internal::endOp(ctx, format, err, {accepted_measure, accepted_key, err ? 0 : num_received_items},
+                  {refused_measure, refused_key, err ? num_received_items : 0});
 }
 
 }  // namespace ambrel::obsreport

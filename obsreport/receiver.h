@@ -3,9 +3,9 @@
 // receiver's identity and transport.
 //
 //   obsreport::Receiver obs = obsreport::NewReceiver({.ReceiverID = id, ...});
-//   Context opCtx = obs.StartMetricsOp(ctx);
-//   Error err = next->ConsumeMetrics(opCtx, md);
-//   obs.EndMetricsOp(opCtx, "", points, err);
+//   Context op_ctx = obs.StartMetricsOp(ctx);
+//   Error err = next->ConsumeMetrics(op_ctx, md);
+//   obs.EndMetricsOp(op_ctx, "", points, err);
 #ifndef AMBREL_OBSREPORT_RECEIVER_H_
 #define AMBREL_OBSREPORT_RECEIVER_H_
 
@@ -59,11 +59,11 @@ class Receiver {
   friend Receiver NewReceiver(const ReceiverSettings& cfg);
   Receiver() = default;
 
-  Context startOp(const Context& ctx, std::string_view operationSuffix) const;
-  void endOp(const Context& ctx, std::string_view format, int64_t numReceivedItems,
-             const Error& err, const stats::Int64Measure& acceptedMeasure,
-             const stats::Int64Measure& refusedMeasure, std::string_view acceptedKey,
-             std::string_view refusedKey) const;
+  Context startOp(const Context& ctx, std::string_view operation_suffix) const;
+  void endOp(const Context& ctx, std::string_view format, int64_t num_received_items,
+             const Error& err, const stats::Int64Measure& accepted_measure,
+             const stats::Int64Measure& refused_measure, std::string_view accepted_key,
+             std::string_view refused_key) const;
 
   std::string spanNamePrefix_;
   std::string transport_;

@@ -18,8 +18,8 @@ TEST_F(ReceiverTest, MetricsOperation) {
     std::string id, transport;
     bool recording;
     Error err;
-    std::string wantSpan;
-    Pairs wantTags, wantAttrs;
+    std::string want_span;
+    Pairs want_tags, want_attrs;
   };
   const Error failed = errors::New("consumer refused");
   const Case cases[] = {
@@ -69,7 +69,7 @@ TEST_F(ReceiverTest, MetricsOperation) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    size_t rowsBefore = sink_->Rows().size(), spansBefore = provider_->Spans().size();
+    size_t rows_before = sink_->Rows().size(), spans_before = provider_->Spans().size();
     Receiver obs = NewReceiver({.ReceiverID = ID(tc.id),
                                 .Transport = tc.transport,
                                 .ReceiverCreateSettings = Settings(tc.recording)});
@@ -77,26 +77,26 @@ TEST_F(ReceiverTest, MetricsOperation) {
     obs.EndMetricsOp(ctx, "", 32, tc.err);
 
     std::vector<stats::testing::Row> rows = sink_->Rows();
-    ASSERT_EQ(rows.size(), rowsBefore + 2);
-    EXPECT_EQ(rows[rowsBefore].Measure, "receiver/accepted_metric_points");
-    EXPECT_EQ(rows[rowsBefore].Value, tc.err ? 0 : 32);
-    EXPECT_EQ(rows[rowsBefore + 1].Measure, "receiver/refused_metric_points");
-    EXPECT_EQ(rows[rowsBefore + 1].Value, tc.err ? 32 : 0);
-    EXPECT_EQ(rows[rowsBefore + 1].Call, rows[rowsBefore].Call) << "recorded in one call";
-    EXPECT_EQ(TextsOf(rows[rowsBefore].Tags), tc.wantTags);
+    ASSERT_EQ(rows.size(), rows_before + 2);
+    EXPECT_EQ(rows[rows_before].Measure, "receiver/accepted_metric_points");
+    EXPECT_EQ(rows[rows_before].Value, tc.err ? 0 : 32);
+    EXPECT_EQ(rows[rows_before + 1].Measure, "receiver/refused_metric_points");
+    EXPECT_EQ(rows[rows_before + 1].Value, tc.err ? 32 : 0);
+    EXPECT_EQ(rows[rows_before + 1].Call, rows[rows_before].Call) << "recorded in one call";
+    EXPECT_EQ(TextsOf(rows[rows_before].Tags), tc.want_tags);
 
     std::vector<tracetest::SpanRecord> spans = provider_->Spans();
     if (!tc.recording) {
-      EXPECT_EQ(spans.size(), spansBefore);
+      EXPECT_EQ(spans.size(), spans_before);
       continue;
     }
-    ASSERT_EQ(spans.size(), spansBefore + 1);
+    ASSERT_EQ(spans.size(), spans_before + 1);
     const tracetest::SpanRecord& span = spans.back();
-    EXPECT_EQ(span.Name, tc.wantSpan);
+    EXPECT_EQ(span.Name, tc.want_span);
     EXPECT_EQ(span.Tracer, tc.id) << "the tracer is named after the receiver";
     EXPECT_FALSE(span.Parent.IsValid());
     EXPECT_EQ(span.Ends, 1);
-    EXPECT_EQ(TextsOf(span.Attributes), tc.wantAttrs);
+    EXPECT_EQ(TextsOf(span.Attributes), tc.want_attrs);
     EXPECT_EQ(span.StatusCode, tc.err ? codes::Error : codes::Unset);
     EXPECT_EQ(span.StatusDescription, tc.err ? "consumer refused" : "");
   }
@@ -106,7 +106,7 @@ TEST_F(ReceiverTest, EverySignal) {
   struct Case {
     Context (Receiver::*start)(const Context&) const;
     void (Receiver::*end)(const Context&, std::string_view, int64_t, const Error&) const;
-    const char* wantSpan;
+    const char* want_span;
     const char *accepted, *refused;
   };
   const Case cases[] = {
@@ -119,7 +119,7 @@ TEST_F(ReceiverTest, EverySignal) {
   };
   Receiver obs = NewReceiver({.ReceiverID = ID("r"), .ReceiverCreateSettings = Settings()});
   for (const Case& tc : cases) {
-    SCOPED_TRACE(tc.wantSpan);
+    SCOPED_TRACE(tc.want_span);
     size_t before = sink_->Rows().size();
     Context ctx = (obs.*tc.start)(Background());
     (obs.*tc.end)(ctx, "json", 7, errors::New("no"));
@@ -129,17 +129,17 @@ TEST_F(ReceiverTest, EverySignal) {
     EXPECT_EQ(rows[before + 1].Measure, std::string("receiver/") + tc.refused);
     EXPECT_EQ(rows[before + 1].Value, 7);
     const tracetest::SpanRecord span = provider_->Spans().back();
-    EXPECT_EQ(span.Name, tc.wantSpan);
+    EXPECT_EQ(span.Name, tc.want_span);
     EXPECT_EQ(TextsOf(span.Attributes),
               (Pairs{{"format", "json"}, {tc.accepted, "0"}, {tc.refused, "7"}}));
   }
 }
 
 TEST_F(ReceiverTest, LongLivedOperationIsALinkedRoot) {
-  auto [callerCtx, caller] = provider_->Tracer("caller", {})->Start(Background(), "caller", {});
+  auto [caller_ctx, caller] = provider_->Tracer("caller", {})->Start(Background(), "caller", {});
   Receiver obs = NewReceiver(
       {.ReceiverID = ID("r"), .LongLivedCtx = true, .ReceiverCreateSettings = Settings()});
-  Context ctx = obs.StartMetricsOp(callerCtx);
+  Context ctx = obs.StartMetricsOp(caller_ctx);
 
   std::optional<tracetest::SpanRecord> span = provider_->SpanNamed("receiver/r/MetricsReceived");
   ASSERT_TRUE(span.has_value());

@@ -16,14 +16,14 @@ Scraper NewScraper(const ScraperSettings& cfg) {
       stats::Upsert(defs.TagKeyReceiver, receiver, stats::Propagation::kNone),
       stats::Upsert(defs.TagKeyScraper, scraper, stats::Propagation::kNone),
   };
-  s.tracer_ = internal::tracerOf(cfg.ReceiverCreateSettings, scraper);
-  s.spanName_ = std::string(obsmetrics::ScraperPrefix) + receiver + "/" + scraper +
-                std::string(obsmetrics::ScraperMetricsOperationSuffix);
+  s.tracer_ = internal::TracerOf(cfg.ReceiverCreateSettings, scraper);
+  s.span_name_ = std::string(obsmetrics::ScraperPrefix) + receiver + "/" + scraper +
+                 std::string(obsmetrics::ScraperMetricsOperationSuffix);
   return s;
 }
 
 Context Scraper::StartMetricsOp(const Context& ctx) const {
-  return tracer_->Start(internal::withTags(ctx, mutators_), spanName_, {}).first;
+  return tracer_->Start(internal::WithTags(ctx, mutators_), span_name_, {}).first;
 }
 
 void Scraper::EndMetricsOp(const Context& ctx, int64_t numScrapedMetrics, const Error& err) const {

@@ -45,7 +45,7 @@ class Scraper {
   config::ComponentID scraper_;
   std::vector<stats::Mutator> mutators_;
   std::shared_ptr<trace::Tracer> tracer_;
-  std::string spanName_;
+  std::string span_name_;
 };
 
 Scraper NewScraper(const ScraperSettings& cfg);

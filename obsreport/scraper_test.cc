@@ -15,7 +15,7 @@ TEST_F(ScraperTest, MetricsOperation) {
   struct Case {
     const char* name;
     Error err;
-    int64_t wantScraped, wantErrored;
+    int64_t want_scraped, want_errored;
   };
   const Error partial = scrapererror::NewPartialScrapeError(errors::New("some rows"), 3);
   const Case cases[] = {
@@ -39,9 +39,9 @@ TEST_F(ScraperTest, MetricsOperation) {
     std::vector<stats::testing::Row> rows = sink_->Rows();
     ASSERT_EQ(rows.size(), before + 2);
     EXPECT_EQ(rows[before].Measure, "scraper/scraped_metric_points");
-    EXPECT_EQ(rows[before].Value, tc.wantScraped);
+    EXPECT_EQ(rows[before].Value, tc.want_scraped);
     EXPECT_EQ(rows[before + 1].Measure, "scraper/errored_metric_points");
-    EXPECT_EQ(rows[before + 1].Value, tc.wantErrored);
+    EXPECT_EQ(rows[before + 1].Value, tc.want_errored);
     EXPECT_EQ(rows[before + 1].Call, rows[before].Call);
 
     const tracetest::SpanRecord span = provider_->Spans().back();
@@ -50,19 +50,19 @@ TEST_F(ScraperTest, MetricsOperation) {
     EXPECT_EQ(span.Ends, 1);
     EXPECT_EQ(TextsOf(span.Attributes),
               (Pairs{{"format", "metrics"},
-                     {"scraped_metric_points", std::to_string(tc.wantScraped)},
-                     {"errored_metric_points", std::to_string(tc.wantErrored)}}));
+                     {"scraped_metric_points", std::to_string(tc.want_scraped)},
+                     {"errored_metric_points", std::to_string(tc.want_errored)}}));
     EXPECT_EQ(span.StatusCode, tc.err ? codes::Error : codes::Unset);
     EXPECT_EQ(span.StatusDescription, tc.err.message());
   }
 }
 
 TEST_F(ScraperTest, SpanIsAChildOfTheCallersSpan) {
-  auto [callerCtx, caller] = provider_->Tracer("caller", {})->Start(Background(), "caller", {});
+  auto [caller_ctx, caller] = provider_->Tracer("caller", {})->Start(Background(), "caller", {});
   Scraper obs = NewScraper({.ReceiverID = config::NewComponentID("r"),
                             .Scraper = config::NewComponentID("s"),
                             .ReceiverCreateSettings = Settings()});
-  Context ctx = obs.StartMetricsOp(callerCtx);
+  Context ctx = obs.StartMetricsOp(caller_ctx);
   const tracetest::SpanRecord span = provider_->Spans().back();
   EXPECT_TRUE(span.Parent.Equal(caller->SpanContext()));
   EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span.SpanContext));

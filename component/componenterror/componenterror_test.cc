@@ -18,9 +18,9 @@ TEST(ComponentErrorTest, SharedValuesKeepOneIdentity) {
     SCOPED_TRACE(tc.text);
     EXPECT_EQ(tc.value().message(), tc.text);
     EXPECT_EQ(tc.value(), tc.value());
-    Error sameText = errors::New(tc.text);
-    EXPECT_FALSE(tc.value() == sameText) << "compared by identity, not by text";
-    EXPECT_TRUE(errors::DeepEqual(tc.value(), sameText));
+    Error same_text = errors::New(tc.text);
+    EXPECT_FALSE(tc.value() == same_text) << "compared by identity, not by text";
+    EXPECT_TRUE(errors::DeepEqual(tc.value(), same_text));
   }
   EXPECT_FALSE(ErrNilNextConsumer() == ErrDataTypeIsNotSupported());
 }

@@ -25,7 +25,7 @@ TEST(ComponentHelperTest, EmptyFunctionsSucceed) {
 }
 
 TEST(ComponentHelperTest, GivenFunctionsGetTheirArgumentsAndReturnTheirError) {
-  const Error startErr = errors::New("start"), shutdownErr = errors::New("shutdown");
+  const Error start_err = errors::New("start"), shutdown_err = errors::New("shutdown");
   static const ContextKey<int> kKey{"componenthelper_test"};
   const Context ctx = Background().WithValue(kKey, 7);
   StubHost stub;
@@ -34,14 +34,14 @@ TEST(ComponentHelperTest, GivenFunctionsGetTheirArgumentsAndReturnTheirError) {
   int seen = 0;
   StartFunc start = [&](const Context& c, component::Host* h) {
     seen += *c.Value(kKey) + (h == host ? 1 : 0);
-    return startErr;
+    return start_err;
   };
   ShutdownFunc shutdown = [&](const Context& c) {
     seen += *c.Value(kKey);
-    return shutdownErr;
+    return shutdown_err;
   };
-  EXPECT_EQ(Start(start, ctx, host), startErr);
-  EXPECT_EQ(Shutdown(shutdown, ctx), shutdownErr);
+  EXPECT_EQ(Start(start, ctx, host), start_err);
+  EXPECT_EQ(Shutdown(shutdown, ctx), shutdown_err);
   EXPECT_EQ(seen, 15);
 }
 

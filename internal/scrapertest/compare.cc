@@ -20,17 +20,17 @@ constexpr int64_t kUnpaired = -1;
 // element the index of its actual element, and the attribute sets of the
 // actual elements (for messages about a pair).
 struct Pairing {
-  std::vector<int64_t> actualOf;
-  std::vector<pdata::RawMap> actualAttrs;
+  std::vector<int64_t> actual_of;
+  std::vector<pdata::RawMap> actual_attrs;
   Error findings;
 };
 
 // The attribute sets of a list's elements, each sorted by key first.
 template <class List, class AttrsOf>
-std::vector<pdata::RawMap> SortedAttributeSets(List list, AttrsOf attrsOf) {
+std::vector<pdata::RawMap> SortedAttributeSets(List list, AttrsOf attrs_of) {
   std::vector<pdata::RawMap> sets;
   sets.reserve(static_cast<size_t>(list.Len()));
-  for (int64_t i = 0; i < list.Len(); ++i) sets.push_back(attrsOf(list.At(i)).Sort().AsRaw());
+  for (int64_t i = 0; i < list.Len(); ++i) sets.push_back(attrs_of(list.At(i)).Sort().AsRaw());
   return sets;
 }
 
@@ -39,30 +39,30 @@ std::vector<pdata::RawMap> SortedAttributeSets(List list, AttrsOf attrsOf) {
 // left over adds `missing` with its set, then each actual one left over adds
 // `extra` with its set, in list order.
 template <class List, class AttrsOf>
-Pairing PairByAttributes(List expected, List actual, AttrsOf attrsOf, std::string_view missing,
+Pairing PairByAttributes(List expected, List actual, AttrsOf attrs_of, std::string_view missing,
                          std::string_view extra) {
-  const std::vector<pdata::RawMap> expectedAttrs = SortedAttributeSets(expected, attrsOf);
-  Pairing p{.actualOf = std::vector<int64_t>(expectedAttrs.size(), kUnpaired),
-            .actualAttrs = SortedAttributeSets(actual, attrsOf),
+  const std::vector<pdata::RawMap> expected_attrs = SortedAttributeSets(expected, attrs_of);
+  Pairing p{.actual_of = std::vector<int64_t>(expected_attrs.size(), kUnpaired),
+            .actual_attrs = SortedAttributeSets(actual, attrs_of),
             .findings = {}};
-  std::vector<bool> paired(p.actualAttrs.size(), false);
-  for (size_t e = 0; e < expectedAttrs.size(); ++e) {
-    for (size_t a = 0; a < p.actualAttrs.size(); ++a) {
-      if (!paired[a] && p.actualAttrs[a] == expectedAttrs[e]) {
+  std::vector<bool> paired(p.actual_attrs.size(), false);
+  for (size_t e = 0; e < expected_attrs.size(); ++e) {
+    for (size_t a = 0; a < p.actual_attrs.size(); ++a) {
+      if (!paired[a] && p.actual_attrs[a] == expected_attrs[e]) {
         paired[a] = true;
-        p.actualOf[e] = static_cast<int64_t>(a);
+        p.actual_of[e] = static_cast<int64_t>(a);
         break;
       }
     }
-    if (p.actualOf[e] == kUnpaired) {
+    if (p.actual_of[e] == kUnpaired) {
       p.findings = errors::Append(
-          p.findings, errors::New(std::string(missing) + FormatAttributes(expectedAttrs[e])));
+          p.findings, errors::New(std::string(missing) + FormatAttributes(expected_attrs[e])));
     }
   }
-  for (size_t a = 0; a < p.actualAttrs.size(); ++a) {
+  for (size_t a = 0; a < p.actual_attrs.size(); ++a) {
     if (!paired[a]) {
       p.findings = errors::Append(
-          p.findings, errors::New(std::string(extra) + FormatAttributes(p.actualAttrs[a])));
+          p.findings, errors::New(std::string(extra) + FormatAttributes(p.actual_attrs[a])));
     }
   }
   return p;
@@ -92,11 +92,11 @@ Error CompareMetric(pdata::Metric expected, pdata::Metric actual) {
   if (type != actual.DataType()) {
     return Mismatch("metric DataType", String(type), String(actual.DataType()));
   }
-  pdata::NumberDataPointSlice expectedPoints, actualPoints;
+  pdata::NumberDataPointSlice expected_points, actual_points;
   switch (type) {
     case pdata::MetricDataTypeGauge:
-      expectedPoints = expected.Gauge().DataPoints();
-      actualPoints = actual.Gauge().DataPoints();
+      expected_points = expected.Gauge().DataPoints();
+      actual_points = actual.Gauge().DataPoints();
       break;
     case pdata::MetricDataTypeSum: {
       const pdata::Sum e = expected.Sum(), a = actual.Sum();
@@ -107,14 +107,14 @@ Error CompareMetric(pdata::Metric expected, pdata::Metric actual) {
       if (e.IsMonotonic() != a.IsMonotonic()) {
         return Mismatch("metric IsMonotonic", Bool(e.IsMonotonic()), Bool(a.IsMonotonic()));
       }
-      expectedPoints = e.DataPoints();
-      actualPoints = a.DataPoints();
+      expected_points = e.DataPoints();
+      actual_points = a.DataPoints();
       break;
     }
     default:
       return {};  // only number points are compared
   }
-  if (Error err = CompareNumberDataPointSlices(expectedPoints, actualPoints)) {
+  if (Error err = CompareNumberDataPointSlices(expected_points, actual_points)) {
     return errors::Combine(
         {errors::New("datapoints for metric: `" + actual.Name() + "`, do not match expected"),
          err});
@@ -136,12 +136,12 @@ std::string numberTypeToString(pdata::MetricValueType t) {
 }
 
 std::map<std::string, pdata::Metric> metricsByName(pdata::MetricSlice metrics) {
-  std::map<std::string, pdata::Metric> byName;
+  std::map<std::string, pdata::Metric> by_name;
   for (int64_t i = 0; i < metrics.Len(); ++i) {
     const pdata::Metric m = metrics.At(i);
-    byName.insert_or_assign(m.Name(), m);
+    by_name.insert_or_assign(m.Name(), m);
   }
-  return byName;
+  return by_name;
 }
 
 bool sortInstrumentationLibrary(pdata::InstrumentationLibraryMetrics a,
@@ -158,18 +158,18 @@ Error CompareMetrics(const pdata::Metrics& expected, const pdata::Metrics& actua
   pdata::Metrics act = actual.Clone();
   for (const CompareOption& option : options) option(exp, act);
 
-  const pdata::ResourceMetricsSlice expRes = exp.ResourceMetrics();
-  const pdata::ResourceMetricsSlice actRes = act.ResourceMetrics();
-  if (expRes.Len() != actRes.Len()) return errors::New("number of resources does not match");
+  const pdata::ResourceMetricsSlice exp_res = exp.ResourceMetrics();
+  const pdata::ResourceMetricsSlice act_res = act.ResourceMetrics();
+  if (exp_res.Len() != act_res.Len()) return errors::New("number of resources does not match");
 
   const Pairing p = PairByAttributes(
-      expRes, actRes, [](pdata::ResourceMetrics rm) { return rm.Resource().Attributes(); },
+      exp_res, act_res, [](pdata::ResourceMetrics rm) { return rm.Resource().Attributes(); },
       "missing expected resource with attributes: ", "extra resource with attributes: ");
   if (p.findings) return p.findings;
 
-  for (size_t e = 0; e < p.actualOf.size(); ++e) {
-    if (Error err =
-            CompareResourceMetrics(expRes.At(static_cast<int64_t>(e)), actRes.At(p.actualOf[e]))) {
+  for (size_t e = 0; e < p.actual_of.size(); ++e) {
+    if (Error err = CompareResourceMetrics(exp_res.At(static_cast<int64_t>(e)),
+                                           act_res.At(p.actual_of[e]))) {
       return err;
     }
   }
@@ -201,16 +201,16 @@ Error CompareResourceMetrics(pdata::ResourceMetrics expected, pdata::ResourceMet
 Error CompareMetricSlices(pdata::MetricSlice expected, pdata::MetricSlice actual) {
   if (expected.Len() != actual.Len()) return errors::New("metric slices not of same length");
 
-  const auto expectedByName = metricsByName(expected);
-  const auto actualByName = metricsByName(actual);
+  const auto expected_by_name = metricsByName(expected);
+  const auto actual_by_name = metricsByName(actual);
   Error findings;
-  for (const auto& [name, metric] : actualByName) {
-    if (!expectedByName.contains(name)) {
+  for (const auto& [name, metric] : actual_by_name) {
+    if (!expected_by_name.contains(name)) {
       findings = errors::Append(findings, errors::New("unexpected metric: " + name));
     }
   }
-  for (const auto& [name, metric] : expectedByName) {
-    if (!actualByName.contains(name)) {
+  for (const auto& [name, metric] : expected_by_name) {
+    if (!actual_by_name.contains(name)) {
       findings = errors::Append(findings, errors::New("missing expected metric: " + name));
     }
   }
@@ -218,7 +218,7 @@ Error CompareMetricSlices(pdata::MetricSlice expected, pdata::MetricSlice actual
 
   for (int64_t i = 0; i < actual.Len(); ++i) {
     const pdata::Metric a = actual.At(i);
-    if (Error err = CompareMetric(expectedByName.at(a.Name()), a)) return err;
+    if (Error err = CompareMetric(expected_by_name.at(a.Name()), a)) return err;
   }
   return {};
 }
@@ -233,11 +233,11 @@ Error CompareNumberDataPointSlices(pdata::NumberDataPointSlice expected,
       "metric has extra datapoint with attributes: ");
   if (p.findings) return p.findings;
 
-  for (size_t e = 0; e < p.actualOf.size(); ++e) {
-    const int64_t a = p.actualOf[e];
+  for (size_t e = 0; e < p.actual_of.size(); ++e) {
+    const int64_t a = p.actual_of[e];
     if (Error err = CompareNumberDataPoints(expected.At(static_cast<int64_t>(e)), actual.At(a))) {
       return errors::Combine({errors::New("datapoint with attributes: " +
-                                          FormatAttributes(p.actualAttrs[static_cast<size_t>(a)]) +
+                                          FormatAttributes(p.actual_attrs[static_cast<size_t>(a)]) +
                                           ", does not match expected"),
                               err});
     }

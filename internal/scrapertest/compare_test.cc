@@ -27,11 +27,11 @@ pdata::ResourceMetrics AddResource(const pdata::Metrics& md, Attrs attrs) {
 
 pdata::InstrumentationLibraryMetrics AddLibrary(pdata::ResourceMetrics rm, const char* name,
                                                 const char* version = "",
-                                                const char* schemaUrl = "") {
+                                                const char* schema_url = "") {
   pdata::InstrumentationLibraryMetrics ilm = rm.InstrumentationLibraryMetrics().AppendEmpty();
   ilm.InstrumentationLibrary().SetName(name);
   ilm.InstrumentationLibrary().SetVersion(version);
-  ilm.SetSchemaUrl(schemaUrl);
+  ilm.SetSchemaUrl(schema_url);
   return ilm;
 }
 
@@ -412,11 +412,11 @@ TEST(CompareHelpersTest, NamesOrderAndTable) {
   auto first = AddMetric(ilm, "m", pdata::MetricDataTypeGauge);
   auto other = AddMetric(ilm, "n", pdata::MetricDataTypeGauge);
   auto later = AddMetric(ilm, "m", pdata::MetricDataTypeSum);
-  const auto byName = metricsByName(ilm.Metrics());
-  ASSERT_EQ(byName.size(), 2u);
-  EXPECT_EQ(byName.at("m"), later);
-  EXPECT_NE(byName.at("m"), first);
-  EXPECT_EQ(byName.at("n"), other);
+  const auto by_name = metricsByName(ilm.Metrics());
+  ASSERT_EQ(by_name.size(), 2u);
+  EXPECT_EQ(by_name.at("m"), later);
+  EXPECT_NE(by_name.at("m"), first);
+  EXPECT_EQ(by_name.at("n"), other);
 }
 
 }  // namespace

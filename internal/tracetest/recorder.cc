@@ -15,14 +15,15 @@ ID IDOf(uint64_t n) {
 
 }  // namespace
 
-class RecordingTracerProvider::span final : public trace::Span {
+class RecordingTracerProvider::RecordingSpan final : public trace::Span {
  public:
-  span(std::shared_ptr<RecordingTracerProvider> provider, size_t index, trace::SpanContext sc)
+  RecordingSpan(std::shared_ptr<RecordingTracerProvider> provider, size_t index,
+                trace::SpanContext sc)
       : provider_(std::move(provider)), index_(index), sc_(std::move(sc)) {}
 
   void AddEvent(std::string_view, std::span<const trace::EventOption>) override {}
   void End(std::span<const trace::SpanEndOption>) override {
-    Update([](SpanRecord& r) { ++r.Ends; }, /*afterEnd=*/true);
+    Update([](SpanRecord& r) { ++r.Ends; }, /*after_end=*/true);
   }
   bool IsRecording() const override {
     std::lock_guard lock(provider_->mu_);
@@ -46,10 +47,10 @@ class RecordingTracerProvider::span final : public trace::Span {
 
  private:
   template <class F>
-  void Update(F&& f, bool afterEnd = false) {
+  void Update(F&& f, bool after_end = false) {
     std::lock_guard lock(provider_->mu_);
     SpanRecord& r = provider_->spans_[index_];
-    if (r.Ends == 0 || afterEnd) f(r);
+    if (r.Ends == 0 || after_end) f(r);
   }
 
   std::shared_ptr<RecordingTracerProvider> provider_;
@@ -57,9 +58,9 @@ class RecordingTracerProvider::span final : public trace::Span {
   trace::SpanContext sc_;
 };
 
-class RecordingTracerProvider::tracer final : public trace::Tracer {
+class RecordingTracerProvider::RecordingTracer final : public trace::Tracer {
  public:
-  tracer(std::shared_ptr<RecordingTracerProvider> provider, std::string name)
+  RecordingTracer(std::shared_ptr<RecordingTracerProvider> provider, std::string name)
       : provider_(std::move(provider)), name_(std::move(name)) {}
 
   std::pair<Context, std::shared_ptr<trace::Span>> Start(
@@ -80,16 +81,16 @@ class RecordingTracerProvider::tracer final : public trace::Tracer {
     size_t index;
     {
       std::lock_guard lock(p.mu_);
-      trace::TraceID traceID =
-          r.Parent.IsValid() ? r.Parent.TraceID() : IDOf<trace::TraceID>(++p.lastTrace_);
+      trace::TraceID trace_id =
+          r.Parent.IsValid() ? r.Parent.TraceID() : IDOf<trace::TraceID>(++p.last_trace_);
       r.SpanContext = trace::SpanContext()
-                          .WithTraceID(traceID)
-                          .WithSpanID(IDOf<trace::SpanID>(++p.lastSpan_))
+                          .WithTraceID(trace_id)
+                          .WithSpanID(IDOf<trace::SpanID>(++p.last_span_))
                           .WithTraceFlags(trace::FlagsSampled);
       index = p.spans_.size();
       p.spans_.push_back(r);
     }
-    auto s = std::make_shared<span>(provider_, index, r.SpanContext);
+    auto s = std::make_shared<RecordingSpan>(provider_, index, r.SpanContext);
     return {trace::ContextWithSpan(ctx, s), s};
   }
 
@@ -101,7 +102,7 @@ class RecordingTracerProvider::tracer final : public trace::Tracer {
 std::shared_ptr<trace::Tracer> RecordingTracerProvider::Tracer(
     std::string_view name, std::span<const trace::TracerOption>) const {
   auto self = std::const_pointer_cast<RecordingTracerProvider>(shared_from_this());
-  return std::make_shared<tracer>(std::move(self), std::string(name));
+  return std::make_shared<RecordingTracer>(std::move(self), std::string(name));
 }
 
 std::vector<SpanRecord> RecordingTracerProvider::Spans() const {

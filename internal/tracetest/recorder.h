@@ -44,12 +44,12 @@ class RecordingTracerProvider final : public trace::TracerProvider,
   std::optional<SpanRecord> SpanNamed(std::string_view name) const;
 
  private:
-  class tracer;
-  class span;
+  class RecordingTracer;
+  class RecordingSpan;
 
   mutable std::mutex mu_;
   std::vector<SpanRecord> spans_;
-  uint64_t lastTrace_ = 0, lastSpan_ = 0;
+  uint64_t last_trace_ = 0, last_span_ = 0;
 };
 
 std::shared_ptr<RecordingTracerProvider> NewRecordingTracerProvider();

@@ -63,7 +63,7 @@ class ClientTest : public ::testing::Test {
     server_ = server;
     host_ = server.host;
     port_ = server.port;
-    socketDir_ = server.socket_dir;
+    socket_dir_ = server.socket_dir;
     user_ = server.user;
     password_ = server.password;
     databases_ = server.databases;
@@ -71,43 +71,43 @@ class ClientTest : public ::testing::Test {
 
   // Settings for `database` over TCP or over the Unix socket; the server
   // has no TLS.
-  postgreSQLConfig settings(const std::string& database, const std::string& transport = "tcp") {
+  postgreSQLConfig Settings(const std::string& database, const std::string& transport = "tcp") {
     postgreSQLConfig cfg;
     cfg.username = user_;
     cfg.password = password_;
     cfg.database = database;
     cfg.address.Transport = transport;
     // The client puts "/" before the host of the "unix" transport.
-    cfg.address.Endpoint = (transport == "unix" ? socketDir_.substr(1) : host_) + ":" + port_;
+    cfg.address.Endpoint = (transport == "unix" ? socket_dir_.substr(1) : host_) + ":" + port_;
     cfg.tls.Insecure = true;
     return cfg;
   }
 
-  std::shared_ptr<postgreSQLClient> newClient(const postgreSQLConfig& cfg) {
+  std::shared_ptr<postgreSQLClient> NewClient(const postgreSQLConfig& cfg) {
     auto [c, err] = newPostgreSQLClient(cfg);
     EXPECT_FALSE(err) << err.message();
     return c;
   }
 
   // A session of its own on `database`, connected when this returns.
-  sql::DB session(const std::string& database) {
-    auto [conninfo, err] = ConnectionString(settings(database));
+  sql::DB Session(const std::string& database) {
+    auto [conninfo, err] = ConnectionString(Settings(database));
     EXPECT_FALSE(err) << err.message();
-    auto [db, openErr] = sql::DB::Open(conninfo);
-    EXPECT_FALSE(openErr) << openErr.message();
+    auto [db, open_err] = sql::DB::Open(conninfo);
+    EXPECT_FALSE(open_err) << open_err.message();
     EXPECT_FALSE(db.Query(Background(), "SELECT 1").err);
     return std::move(db);
   }
 
   // What psql prints for `sql` on `database`.
-  Table psql(const std::string& database, const std::string& sql) {
+  Table Psql(const std::string& database, const std::string& sql) {
     auto [rows, err] = sql::testing::Psql(server_, database, sql);
     EXPECT_FALSE(err) << err.message();
     return rows;
   }
 
   sql::testing::TestServer server_;
-  std::string host_, port_, socketDir_, user_, password_;
+  std::string host_, port_, socket_dir_, user_, password_;
   std::vector<std::string> databases_;
 };
 
@@ -123,7 +123,7 @@ TEST_F(ClientTest, PerTableOperationsReturnTheSeededStatistics) {
     for (const Case& c : cases) {
       SCOPED_TRACE(transport + " " + c.database);
       auto n = [&](int times) { return std::to_string(times * c.scale); };
-      std::shared_ptr<postgreSQLClient> client = newClient(settings(c.database, transport));
+      std::shared_ptr<postgreSQLClient> client = NewClient(Settings(c.database, transport));
       auto [tables, err] = client->getDatabaseTableMetrics(Background());
       EXPECT_FALSE(err) << err.message();
       EXPECT_THAT(tables, UnorderedElementsAre(MetricStat{c.database,
@@ -143,37 +143,37 @@ TEST_F(ClientTest, PerTableOperationsReturnTheSeededStatistics) {
                                                            {"del", n(1)},
                                                            {"hot_upd", "0"}}}));
 
-      std::vector<MetricStat> fromPsql;
-      for (const auto& row : psql(c.database, std::string(kBlocksReadByTableQuery))) {
+      std::vector<MetricStat> from_psql;
+      for (const auto& row : Psql(c.database, std::string(kBlocksReadByTableQuery))) {
         ASSERT_EQ(row.size(), 1 + std::size(kBlockFields));
-        MetricStat& stat = fromPsql.emplace_back(MetricStat{c.database, row[0], {}});
+        MetricStat& stat = from_psql.emplace_back(MetricStat{c.database, row[0], {}});
         for (std::size_t i = 0; i < std::size(kBlockFields); ++i) {
           stat.stats.emplace_back(kBlockFields[i], row[i + 1]);
         }
       }
-      ASSERT_EQ(fromPsql.size(), 2u);
-      EXPECT_NE(*fromPsql[0].Find("heap_hit"), "0");  // the figures are not all zeros
-      auto [blocks, blocksErr] = client->getBlocksReadByTable(Background());
-      EXPECT_FALSE(blocksErr) << blocksErr.message();
-      EXPECT_THAT(blocks, UnorderedElementsAreArray(fromPsql));
+      ASSERT_EQ(from_psql.size(), 2u);
+      EXPECT_NE(*from_psql[0].Find("heap_hit"), "0");  // the figures are not all zeros
+      auto [blocks, blocks_err] = client->getBlocksReadByTable(Background());
+      EXPECT_FALSE(blocks_err) << blocks_err.message();
+      EXPECT_THAT(blocks, UnorderedElementsAreArray(from_psql));
       EXPECT_FALSE(client->Close());
     }
   }
 
   // The server's default database (the user's) has no tables.
-  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  std::shared_ptr<postgreSQLClient> client = NewClient(Settings(""));
   auto [tables, err] = client->getDatabaseTableMetrics(Background());
   EXPECT_FALSE(err) << err.message();
   EXPECT_THAT(tables, IsEmpty());
-  auto [blocks, blocksErr] = client->getBlocksReadByTable(Background());
-  EXPECT_FALSE(blocksErr) << blocksErr.message();
+  auto [blocks, blocks_err] = client->getBlocksReadByTable(Background());
+  EXPECT_FALSE(blocks_err) << blocks_err.message();
   EXPECT_THAT(blocks, IsEmpty());
 }
 
 TEST_F(ClientTest, ListsExactlyTheSeededDatabases) {
   for (const std::string transport : {"tcp", "unix"}) {
     SCOPED_TRACE(transport);
-    std::shared_ptr<postgreSQLClient> client = newClient(settings("", transport));
+    std::shared_ptr<postgreSQLClient> client = NewClient(Settings("", transport));
     auto [names, err] = client->listDatabases(Background());
     EXPECT_FALSE(err) << err.message();
     EXPECT_THAT(names, UnorderedElementsAreArray(databases_));
@@ -187,10 +187,10 @@ TEST_F(ClientTest, FilteredQueriesGiveExactlyTheNamedDatabasesWhateverTheStringS
                                            "nope"};
   const std::vector<std::string> named = {kQuotedDatabase, "vorn"};
   // Sessions on the named databases, so that they have backends.
-  sql::DB quotedSession = session(kQuotedDatabase);
-  sql::DB vornSession = session("vorn");
+  sql::DB quoted_session = Session(kQuotedDatabase);
+  sql::DB vorn_session = Session("vorn");
 
-  Table sizes = psql(user_, "SELECT datname, pg_database_size(datname) FROM pg_database");
+  Table sizes = Psql(user_, "SELECT datname, pg_database_size(datname) FROM pg_database");
   std::erase_if(sizes, [&](const auto& row) { return std::ranges::count(named, row[0]) == 0; });
 
   for (const char* setting : {"on", "off"}) {
@@ -198,14 +198,14 @@ TEST_F(ClientTest, FilteredQueriesGiveExactlyTheNamedDatabasesWhateverTheStringS
     // libpq passes PGOPTIONS to every session it opens that sets no options.
     const std::string options = std::string("-c standard_conforming_strings=") + setting;
     ASSERT_EQ(::setenv("PGOPTIONS", options.c_str(), 1), 0);
-    sql::DB probe = session(user_);
-    auto [shown, showErr] = probe.Query(Background(), "SHOW standard_conforming_strings");
-    ASSERT_FALSE(showErr) << showErr.message();
+    sql::DB probe = Session(user_);
+    auto [shown, show_err] = probe.Query(Background(), "SHOW standard_conforming_strings");
+    ASSERT_FALSE(show_err) << show_err.message();
     ASSERT_EQ(shown[0].Text(0), setting);
 
-    std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
-    auto [commits, commitsErr] = client->getCommitsAndRollbacks(Background(), filter);
-    EXPECT_FALSE(commitsErr) << commitsErr.message();
+    std::shared_ptr<postgreSQLClient> client = NewClient(Settings(""));
+    auto [commits, commits_err] = client->getCommitsAndRollbacks(Background(), filter);
+    EXPECT_FALSE(commits_err) << commits_err.message();
     EXPECT_THAT(DatabasesOf(commits), UnorderedElementsAreArray(named));
     for (const MetricStat& stat : commits) {
       ASSERT_EQ(stat.stats.size(), 2u);
@@ -216,24 +216,24 @@ TEST_F(ClientTest, FilteredQueriesGiveExactlyTheNamedDatabasesWhateverTheStringS
       EXPECT_TRUE(stat.table.empty());
     }
 
-    auto [backends, backendsErr] = client->getBackends(Background(), filter);
-    EXPECT_FALSE(backendsErr) << backendsErr.message();
+    auto [backends, backends_err] = client->getBackends(Background(), filter);
+    EXPECT_FALSE(backends_err) << backends_err.message();
     EXPECT_THAT(backends, UnorderedElementsAre(MetricStat{kQuotedDatabase, "", {{"count", "1"}}},
                                                MetricStat{"vorn", "", {{"count", "1"}}}));
 
-    std::vector<MetricStat> expectedSizes;
-    for (const auto& row : sizes) expectedSizes.push_back({row[0], "", {{"db_size", row[1]}}});
-    auto [dbSizes, sizesErr] = client->getDatabaseSize(Background(), filter);
-    EXPECT_FALSE(sizesErr) << sizesErr.message();
-    EXPECT_THAT(dbSizes, UnorderedElementsAreArray(expectedSizes));
+    std::vector<MetricStat> expected_sizes;
+    for (const auto& row : sizes) expected_sizes.push_back({row[0], "", {{"db_size", row[1]}}});
+    auto [db_sizes, sizes_err] = client->getDatabaseSize(Background(), filter);
+    EXPECT_FALSE(sizes_err) << sizes_err.message();
+    EXPECT_THAT(db_sizes, UnorderedElementsAreArray(expected_sizes));
     ASSERT_EQ(::unsetenv("PGOPTIONS"), 0);
   }
 }
 
 TEST_F(ClientTest, UnfilteredQueriesCoverEveryDatabaseAndFailOnNullNames) {
-  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
-  auto [sizes, sizesErr] = client->getDatabaseSize(Background(), {});
-  EXPECT_FALSE(sizesErr) << sizesErr.message();
+  std::shared_ptr<postgreSQLClient> client = NewClient(Settings(""));
+  auto [sizes, sizes_err] = client->getDatabaseSize(Background(), {});
+  EXPECT_FALSE(sizes_err) << sizes_err.message();
   EXPECT_THAT(DatabasesOf(sizes), UnorderedElementsAreArray(databases_));
 
   // The server's own processes and its shared objects have rows without a
@@ -246,7 +246,7 @@ TEST_F(ClientTest, UnfilteredQueriesCoverEveryDatabaseAndFailOnNullNames) {
 }
 
 TEST_F(ClientTest, NamesWithNulBytesAreRefused) {
-  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  std::shared_ptr<postgreSQLClient> client = NewClient(Settings(""));
   const std::vector<std::string> filter = {"vorn", std::string("vo\0rn", 5)};
   auto [stats, err] = client->getDatabaseSize(Background(), filter);
   EXPECT_EQ(err.message(), "database name \"vo\\x00rn\" holds a NUL byte");
@@ -261,26 +261,26 @@ TEST_F(ClientTest, FailedConnectionsGiveClearErrorsWithoutThePassword) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"wrong password", settings(""), "password authentication failed for user \"ambrel\""},
-      {"wrong password over the socket", settings("", "unix"),
+      {"wrong password", Settings(""), "password authentication failed for user \"ambrel\""},
+      {"wrong password over the socket", Settings("", "unix"),
        "password authentication failed for user \"ambrel\""},
-      {"closed port", settings(""), "Connection refused"},
-      {"missing database", settings("nope"), "database \"nope\" does not exist"},
-      {"missing socket directory", settings("", "unix"), "No such file or directory"},
-      {"full verification", settings(""), "server does not support SSL"},
-      {"TLS without verification", settings(""), "server does not support SSL"},
+      {"closed port", Settings(""), "Connection refused"},
+      {"missing database", Settings("nope"), "database \"nope\" does not exist"},
+      {"missing socket directory", Settings("", "unix"), "No such file or directory"},
+      {"full verification", Settings(""), "server does not support SSL"},
+      {"TLS without verification", Settings(""), "server does not support SSL"},
   };
   cases[0].cfg.password = wrong;
   cases[1].cfg.password = wrong;
   cases[2].cfg.address.Endpoint = "127.0.0.1:" + ClosedLoopbackPort();
-  cases[4].cfg.address.Endpoint = socketDir_.substr(1) + "/none:" + port_;
+  cases[4].cfg.address.Endpoint = socket_dir_.substr(1) + "/none:" + port_;
   cases[5].cfg.tls = {};
   cases[6].cfg.tls = {};
   cases[6].cfg.tls.InsecureSkipVerify = true;
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc);
-    std::shared_ptr<postgreSQLClient> client = newClient(c.cfg);
+    std::shared_ptr<postgreSQLClient> client = NewClient(c.cfg);
     // A guard against hanging: an error that is the deadline's fails the case.
     auto [ctx, cancel] = WithTimeout(Background(), 60s);
     auto [names, err] = client->listDatabases(ctx);
@@ -297,7 +297,7 @@ TEST_F(ClientTest, FailedConnectionsGiveClearErrorsWithoutThePassword) {
 }
 
 TEST_F(ClientTest, AnErrorPartWayThroughTheRowsFailsTheWholeQuery) {
-  std::shared_ptr<postgreSQLClient> client = newClient(settings("vorn"));
+  std::shared_ptr<postgreSQLClient> client = NewClient(Settings("vorn"));
   constexpr std::string_view kField[] = {"quotient"};
   auto [stats, err] = client->collectStatsFromQuery(
       Background(), "SELECT 'vorn', (10 / (5 - g))::text FROM generate_series(1, 10) AS g", {},
@@ -307,7 +307,7 @@ TEST_F(ClientTest, AnErrorPartWayThroughTheRowsFailsTheWholeQuery) {
 }
 
 TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
-  std::shared_ptr<postgreSQLClient> client = newClient(settings(""));
+  std::shared_ptr<postgreSQLClient> client = NewClient(Settings(""));
   constexpr std::string_view kField[] = {"slept"};
   auto [ctx, cancel] = WithCancel(Background());
   std::jthread canceller([cancel = cancel] {
@@ -322,21 +322,21 @@ TEST_F(ClientTest, ACancelledQueryReturnsAndLeavesTheClientUsable) {
 
   // The statement stops on the server (the cancel request goes out on its
   // own), and the client goes on.
-  sql::DB other = session(user_);
+  sql::DB other = Session(user_);
   std::string active;
   for (const auto until = std::chrono::steady_clock::now() + 30s;
        std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
-    auto [rows, activeErr] = other.Query(
+    auto [rows, active_err] = other.Query(
         Background(),
         "SELECT count(*) FROM pg_stat_activity "
         "WHERE state = 'active' AND query LIKE '%pg_sleep%' AND pid <> pg_backend_pid()");
-    ASSERT_FALSE(activeErr) << activeErr.message();
+    ASSERT_FALSE(active_err) << active_err.message();
     active = rows[0].Text(0);
     if (active == "0") break;
   }
   EXPECT_EQ(active, "0");
-  auto [names, listErr] = client->listDatabases(Background());
-  EXPECT_FALSE(listErr) << listErr.message();
+  auto [names, list_err] = client->listDatabases(Background());
+  EXPECT_FALSE(list_err) << list_err.message();
   EXPECT_THAT(names, Not(IsEmpty()));
 
   EXPECT_FALSE(client->Close());

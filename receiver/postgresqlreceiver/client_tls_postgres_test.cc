@@ -86,16 +86,16 @@ TEST_F(TLSClientTest, VerifiesAgainstTheSystemTrustStoreUnlessACAFileIsGiven) {
     // A guard against hanging: an error that is the deadline's fails the case.
     auto [ctx, cancel] = WithTimeout(Background(), 60s);
     constexpr std::string_view kField[] = {"ssl"};
-    auto [sessions, queryErr] = client->collectStatsFromQuery(
+    auto [sessions, query_err] = client->collectStatsFromQuery(
         ctx, "SELECT current_database(), ssl::text FROM pg_stat_ssl WHERE pid = pg_backend_pid()",
         {}, kDatabaseColumn, kField);
     cancel();
     if (*c.error != '\0') {
-      ASSERT_TRUE(queryErr);
-      EXPECT_THAT(queryErr.message(), HasSubstr(c.error));
+      ASSERT_TRUE(query_err);
+      EXPECT_THAT(query_err.message(), HasSubstr(c.error));
       EXPECT_THAT(sessions, IsEmpty());
     } else {
-      ASSERT_FALSE(queryErr) << queryErr.message();
+      ASSERT_FALSE(query_err) << query_err.message();
       EXPECT_THAT(sessions, ElementsAre(MetricStat{server_.user, "", {{"ssl", "true"}}}));
     }
     EXPECT_FALSE(client->Close());

@@ -18,12 +18,12 @@ const std::string kBadEndpoint =
     "invalid config: 'endpoint' must be in the form <host>:<port> no matter what 'transport' "
     "is configured";
 const std::string kBadTransport = "invalid config: 'transport' must be 'tcp' or 'unix'";
-std::string unsupported(const std::string& field) {
+std::string Unsupported(const std::string& field) {
   return "invalid config: field '" + field + "' not supported";
 }
 
 // The expected error: none, one plain error, or a combination in order.
-Error expected(const std::vector<std::string>& messages) {
+Error ExpectedError(const std::vector<std::string>& messages) {
   std::vector<Error> errs;
   for (const std::string& m : messages) errs.push_back(errors::New(m));
   return errors::Combine(errs);
@@ -89,14 +89,14 @@ TEST(ConfigTest, ValidateReportsEveryFindingInOrder) {
          c.MaxVersion = "1.0";
          c.ServerName = "notlocalhost";
        },
-       {unsupported("ServerName"), unsupported("MaxVersion"), unsupported("MinVersion")}},
+       {Unsupported("ServerName"), Unsupported("MaxVersion"), Unsupported("MinVersion")}},
       {"everything at once",
        [](Config& c) {
          c.ServerName = "x";
          c.MinVersion = "1.3";
          c.Endpoint = "::1:5432";
        },
-       {kMissingUsername, kMissingPassword, unsupported("ServerName"), unsupported("MinVersion"),
+       {kMissingUsername, kMissingPassword, Unsupported("ServerName"), Unsupported("MinVersion"),
         kBadEndpoint}},
       {"unix transport",
        [](Config& c) {
@@ -112,7 +112,7 @@ TEST(ConfigTest, ValidateReportsEveryFindingInOrder) {
     std::shared_ptr<Config> cfg = createDefaultConfig();
     c.modify(*cfg);
     const Error err = cfg->Validate();
-    EXPECT_TRUE(errors::DeepEqual(err, expected(c.findings))) << err.message();
+    EXPECT_TRUE(errors::DeepEqual(err, ExpectedError(c.findings))) << err.message();
   }
 }
 

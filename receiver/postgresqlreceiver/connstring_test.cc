@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // The settings that libpq reads from `conninfo`, or the parse error.
-std::map<std::string, std::string> parsedByLibpq(const std::string& conninfo) {
+std::map<std::string, std::string> ParsedByLibpq(const std::string& conninfo) {
   char* reason = nullptr;
   PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &reason);
   if (options == nullptr) {
@@ -49,12 +49,12 @@ class ScopedCertFile {
  public:
   explicit ScopedCertFile(std::optional<std::string> value) {
     if (const char* saved = ::getenv(X509_get_default_cert_file_env())) saved_ = saved;
-    set(value);
+    Set(value);
   }
-  ~ScopedCertFile() { set(saved_); }
+  ~ScopedCertFile() { Set(saved_); }
 
  private:
-  static void set(const std::optional<std::string>& value) {
+  static void Set(const std::optional<std::string>& value) {
     if (value) {
       ::setenv(X509_get_default_cert_file_env(), value->c_str(), 1);
     } else {
@@ -187,7 +187,7 @@ TEST(ConnStringTest, QuotesEveryValueAndParsesBackIntact) {
     EXPECT_EQ(text, c.text);
     // Keywords that are not in the string keep libpq's defaults, which may
     // come from the environment; only those written here are compared.
-    std::map<std::string, std::string> parsed = parsedByLibpq(text);
+    std::map<std::string, std::string> parsed = ParsedByLibpq(text);
     std::erase_if(parsed, [&](const auto& kv) { return !c.parsed.contains(kv.first); });
     EXPECT_EQ(parsed, c.parsed);
   }
@@ -209,7 +209,7 @@ TEST(ConnStringTest, TheSystemsTrustStoreIsOpenSSLsDefaultFileUnlessTheEnvironme
     ScopedCertFile bundle(c.variable);
     EXPECT_EQ(SystemCertFile(), c.file);
     configtls::TLSClientSetting tls;
-    EXPECT_EQ(parsedByLibpq(sslConnectionString(tls))["sslrootcert"], c.file);
+    EXPECT_EQ(ParsedByLibpq(sslConnectionString(tls))["sslrootcert"], c.file);
     // Only full verification without a CA file uses it.
     tls.InsecureSkipVerify = true;
     EXPECT_EQ(sslConnectionString(tls), "sslmode='require'");
@@ -245,11 +245,11 @@ TEST(ConnStringTest, RefusesBadEndpointsAndNulBytesWithoutTheSecret) {
     auto [text, err] = ConnectionString(cfg);
     EXPECT_EQ(err.message(), c.message);
     EXPECT_EQ(text, "");
-    auto [client, clientErr] = newPostgreSQLClient(cfg);
-    EXPECT_EQ(clientErr.message(), c.message);
+    auto [client, client_err] = newPostgreSQLClient(cfg);
+    EXPECT_EQ(client_err.message(), c.message);
     EXPECT_EQ(client, nullptr);
     for (const char* secret : {"sec", "ret", "pa'ss"}) {
-      EXPECT_THAT(clientErr.message(), Not(HasSubstr(secret)));
+      EXPECT_THAT(client_err.message(), Not(HasSubstr(secret)));
     }
   }
 }

@@ -31,11 +31,11 @@ TEST(FactoryTest, MakesDefaultConfigurationsOfItsType) {
 
 TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer) {
   // A record other than the receiver's own.
-  class otherConfig : public config::ReceiverSettings {};
+  class OtherConfig : public config::ReceiverSettings {};
   struct Case {
     std::string desc;
     std::function<void(std::shared_ptr<config::Receiver>&)> modify;
-    bool withConsumer;
+    bool with_consumer;
     std::string error;  // empty: a receiver
   };
   auto as_config = [](std::shared_ptr<config::Receiver>& cfg) -> Config& {
@@ -65,7 +65,7 @@ TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer
        [&](std::shared_ptr<config::Receiver>& cfg) { as_config(cfg).CollectionInterval = -1s; },
        true, "collection_interval must be a positive duration"},
       {"another kind of configuration",
-       [](std::shared_ptr<config::Receiver>& cfg) { cfg = std::make_shared<otherConfig>(); }, true,
+       [](std::shared_ptr<config::Receiver>& cfg) { cfg = std::make_shared<OtherConfig>(); }, true,
        "postgresql receiver: the configuration is not a postgresql Config"},
   };
   std::shared_ptr<component::ReceiverFactory> factory = NewFactory();
@@ -75,7 +75,7 @@ TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer
     c.modify(cfg);
     auto [receiver, err] =
         factory->CreateMetricsReceiver(Background(), componenttest::NewNopReceiverCreateSettings(),
-                                       cfg, c.withConsumer ? consumertest::NewNop() : nullptr);
+                                       cfg, c.with_consumer ? consumertest::NewNop() : nullptr);
     EXPECT_EQ(err.message(), c.error);
     EXPECT_EQ(receiver == nullptr, !c.error.empty());
     if (c.error == "nil nextConsumer") {
@@ -87,13 +87,13 @@ TEST(FactoryTest, CreatesMetricsReceiversOnlyFromItsOwnConfigurationAndAConsumer
 TEST(FactoryTest, RefusesTracesAndLogs) {
   std::shared_ptr<component::ReceiverFactory> factory = NewFactory();
   const component::ReceiverCreateSettings set = componenttest::NewNopReceiverCreateSettings();
-  auto [traces, tracesErr] =
+  auto [traces, traces_err] =
       factory->CreateTracesReceiver(Background(), set, factory->CreateDefaultConfig(), nullptr);
-  EXPECT_EQ(tracesErr, componenterror::ErrDataTypeIsNotSupported());
+  EXPECT_EQ(traces_err, componenterror::ErrDataTypeIsNotSupported());
   EXPECT_EQ(traces, nullptr);
-  auto [logs, logsErr] =
+  auto [logs, logs_err] =
       factory->CreateLogsReceiver(Background(), set, factory->CreateDefaultConfig(), nullptr);
-  EXPECT_EQ(logsErr, componenterror::ErrDataTypeIsNotSupported());
+  EXPECT_EQ(logs_err, componenterror::ErrDataTypeIsNotSupported());
   EXPECT_EQ(logs, nullptr);
 }
 

@@ -58,7 +58,7 @@ using Figures = std::map<std::string, std::map<Attributes, int64_t>>;
 
 // Holds every batch it is handed until the test lets it go, so that the test
 // looks at the server while the receiver stands between two scrapes.
-class gatedConsumer final : public consumer::Metrics {
+class GatedConsumer final : public consumer::Metrics {
  public:
   consumer::Capabilities Capabilities() const override { return {.MutatesData = false}; }
 
@@ -72,7 +72,7 @@ class gatedConsumer final : public consumer::Metrics {
   }
 
   // The next batch, or none when the guard passes first.
-  std::optional<pdata::Metrics> next() {
+  std::optional<pdata::Metrics> Next() {
     std::unique_lock lock(mu_);
     if (!cv_.wait_for(lock, kGuard, [&] { return !batches_.empty(); })) return std::nullopt;
     pdata::Metrics md = std::move(batches_.front());
@@ -81,14 +81,14 @@ class gatedConsumer final : public consumer::Metrics {
   }
 
   // Lets the oldest held batch go.
-  void release() {
+  void Release() {
     std::lock_guard lock(mu_);
     ++released_;
     cv_.notify_all();
   }
 
   // Lets every batch go, now and later.
-  void open() {
+  void Open() {
     std::lock_guard lock(mu_);
     open_ = true;
     cv_.notify_all();
@@ -136,7 +136,7 @@ Figures FiguresOf(const pdata::Metrics& md, pdata::Timestamp* start, pdata::Time
   return figures;
 }
 
-int64_t number(const std::string& text) {
+int64_t NumberOf(const std::string& text) {
   auto [n, err] = text::ParseInt(text);
   EXPECT_FALSE(err) << err.message();
   return n;
@@ -149,7 +149,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
     ASSERT_FALSE(err) << err.message();
     server_ = new sql::testing::TestServer(server);
     // A plain login without any privilege beyond PUBLIC's.
-    psqlOn(server.user,
+    PsqlOn(server.user,
            std::string("CREATE ROLE ") + kUser + " LOGIN PASSWORD '" + kPassword + "'");
   }
   static void TearDownTestSuite() {
@@ -158,13 +158,13 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   void TearDown() override {
-    consumer_->open();
+    consumer_->Open();
     if (receiver_ != nullptr) {
       EXPECT_FALSE(receiver_->Shutdown(Background()));
     }
   }
 
-  static sql::testing::Table psqlOn(const std::string& database, const std::string& sql) {
+  static sql::testing::Table PsqlOn(const std::string& database, const std::string& sql) {
     auto [rows, err] = sql::testing::Psql(*server_, database, sql);
     EXPECT_FALSE(err) << err.message();
     return rows;
@@ -173,7 +173,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   // The default configuration logging in as the receiver's role over the
   // transport of the test, without TLS (the server has none), scraping every
   // 100 ms.
-  std::shared_ptr<Config> config() {
+  std::shared_ptr<Config> ReceiverConfig() {
     auto cfg = std::dynamic_pointer_cast<Config>(NewFactory()->CreateDefaultConfig());
     cfg->Username = kUser;
     cfg->Password = kPassword;
@@ -186,7 +186,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
     return cfg;
   }
 
-  void start(std::shared_ptr<Config> cfg) {
+  void Start(std::shared_ptr<Config> cfg) {
     component::ReceiverCreateSettings set = componenttest::NewNopReceiverCreateSettings();
     set.TelemetrySettings.Logger = logger_;
     auto [receiver, err] =
@@ -197,13 +197,13 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Waits until no session of the receiver's role is left on the server.
-  void expectNoSessionOfTheReceiver() {
+  void ExpectNoSessionOfTheReceiver() {
     const std::string count =
         std::string("SELECT count(*) FROM pg_stat_activity WHERE usename = '") + kUser + "'";
     const auto until = std::chrono::steady_clock::now() + kGuard;
     std::string sessions;
     do {
-      auto [rows, err] = observer().Query(Background(), count);
+      auto [rows, err] = Observer().Query(Background(), count);
       ASSERT_FALSE(err) << err.message();
       sessions = rows[0].Text(0);
       if (sessions == "0") return;
@@ -213,7 +213,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   // A session of the test's own, as the superuser on its default database.
-  sql::DB& observer() {
+  sql::DB& Observer() {
     if (observer_.closed()) {
       postgreSQLConfig settings{
           .username = server_->user,
@@ -224,8 +224,8 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
       settings.tls.Insecure = true;
       auto [conninfo, err] = ConnectionString(settings);
       EXPECT_FALSE(err) << err.message();
-      auto [db, openErr] = sql::DB::Open(conninfo);
-      EXPECT_FALSE(openErr) << openErr.message();
+      auto [db, open_err] = sql::DB::Open(conninfo);
+      EXPECT_FALSE(open_err) << open_err.message();
       observer_ = std::move(db);
     }
     return observer_;
@@ -233,34 +233,35 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
 
   // The figures that psql reports now for `databases`: every metric but
   // commits, rollbacks and backends, which change with every session.
-  static Figures stableFigures(const std::vector<std::string>& databases) {
+  static Figures StableFigures(const std::vector<std::string>& databases) {
     Figures want;
     const std::set<std::string> named(databases.begin(), databases.end());
     for (const auto& row :
-         psqlOn(server_->user, "SELECT datname, pg_database_size(datname) FROM pg_database")) {
+         PsqlOn(server_->user, "SELECT datname, pg_database_size(datname) FROM pg_database")) {
       if (named.count(row[0]) != 0)
-        want["postgresql.db_size"][{{"database", row[0]}}] = number(row[1]);
+        want["postgresql.db_size"][{{"database", row[0]}}] = NumberOf(row[1]);
     }
     const char* sources[] = {"heap_read",  "heap_hit",  "idx_read",  "idx_hit",
                              "toast_read", "toast_hit", "tidx_read", "tidx_hit"};
     const char* states[] = {"live", "dead"};
     const char* operations[] = {"ins", "upd", "del", "hot_upd"};
     for (const std::string& db : databases) {
-      for (const auto& row : psqlOn(db, std::string(kBlocksReadByTableQuery))) {
+      for (const auto& row : PsqlOn(db, std::string(kBlocksReadByTableQuery))) {
         for (int k = 0; k < 8; ++k) {
           want["postgresql.blocks_read"]
-              [{{"database", db}, {"table", row[0]}, {"source", sources[k]}}] = number(row[1 + k]);
+              [{{"database", db}, {"table", row[0]}, {"source", sources[k]}}] =
+                  NumberOf(row[1 + k]);
         }
       }
-      for (const auto& row : psqlOn(db, std::string(kDatabaseTableMetricsQuery))) {
+      for (const auto& row : PsqlOn(db, std::string(kDatabaseTableMetricsQuery))) {
         for (int k = 0; k < 2; ++k) {
           want["postgresql.rows"][{{"database", db}, {"table", row[0]}, {"state", states[k]}}] =
-              number(row[1 + k]);
+              NumberOf(row[1 + k]);
         }
         for (int k = 0; k < 4; ++k) {
           want["postgresql.operations"]
               [{{"database", db}, {"table", row[0]}, {"operation", operations[k]}}] =
-                  number(row[3 + k]);
+                  NumberOf(row[3 + k]);
         }
       }
     }
@@ -268,20 +269,20 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Commits and rollbacks per database as psql reports them now.
-  static Figures transactions() {
+  static Figures Transactions() {
     Figures now;
-    for (const auto& row : psqlOn(server_->user,
+    for (const auto& row : PsqlOn(server_->user,
                                   "SELECT datname, xact_commit, xact_rollback FROM "
                                   "pg_stat_database WHERE datname IS NOT NULL")) {
-      now["postgresql.commits"][{{"database", row[0]}}] = number(row[1]);
-      now["postgresql.rollbacks"][{{"database", row[0]}}] = number(row[2]);
+      now["postgresql.commits"][{{"database", row[0]}}] = NumberOf(row[1]);
+      now["postgresql.rollbacks"][{{"database", row[0]}}] = NumberOf(row[2]);
     }
     return now;
   }
 
   // Checks the counters of `got`, which the receiver read between the psql
   // reports `before` and `after`: they lie between the two.
-  static void expectTransactionsBetween(const Figures& got, const Figures& before,
+  static void ExpectTransactionsBetween(const Figures& got, const Figures& before,
                                         const Figures& after,
                                         const std::vector<std::string>& databases) {
     for (const char* metric : {"postgresql.commits", "postgresql.rollbacks"}) {
@@ -297,7 +298,7 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   static sql::testing::TestServer* server_;
-  std::shared_ptr<gatedConsumer> consumer_ = std::make_shared<gatedConsumer>();
+  std::shared_ptr<GatedConsumer> consumer_ = std::make_shared<GatedConsumer>();
   std::shared_ptr<component::MetricsReceiver> receiver_;
   logging::Logger logger_;
   std::shared_ptr<logging::ObservedLogs> logs_;
@@ -311,30 +312,30 @@ sql::testing::TestServer* ReceiverTest::server_ = nullptr;
 TEST_P(ReceiverTest, ScrapesEveryDatabaseOnEveryTickWithTheFiguresPsqlReports) {
   std::vector<std::string> databases;
   for (const auto& row :
-       psqlOn(server_->user, "SELECT datname FROM pg_database WHERE NOT datistemplate")) {
+       PsqlOn(server_->user, "SELECT datname FROM pg_database WHERE NOT datistemplate")) {
     databases.push_back(row[0]);
   }
   ASSERT_THAT(server_->databases, IsSubsetOf(databases));
 
-  Figures before = transactions();
-  start(config());
+  Figures before = Transactions();
+  Start(ReceiverConfig());
   pdata::Timestamp start, previous;
   for (int tick = 0; tick < 3; ++tick) {
     SCOPED_TRACE("batch " + std::to_string(tick));
-    std::optional<pdata::Metrics> md = consumer_->next();
+    std::optional<pdata::Metrics> md = consumer_->Next();
     ASSERT_TRUE(md.has_value()) << "no batch within " << kGuard.count() << " s";
     // The receiver is held between two scrapes now.
-    expectNoSessionOfTheReceiver();
-    const Figures after = transactions();
+    ExpectNoSessionOfTheReceiver();
+    const Figures after = Transactions();
 
     pdata::Timestamp time;
     Figures got = FiguresOf(*md, &start, &time);
     EXPECT_LT(previous, time);
     previous = time;
     EXPECT_THAT(got, SizeIs(7));
-    const Figures want = stableFigures(databases);
+    const Figures want = StableFigures(databases);
     for (const auto& [metric, points] : want) EXPECT_EQ(got[metric], points) << metric;
-    expectTransactionsBetween(got, before, after, databases);
+    ExpectTransactionsBetween(got, before, after, databases);
     // Sessions come and go: every point names a database, and the receiver's
     // own session on its default database is among them.
     for (const auto& [attributes, value] : got["postgresql.backends"]) {
@@ -346,32 +347,32 @@ TEST_P(ReceiverTest, ScrapesEveryDatabaseOnEveryTickWithTheFiguresPsqlReports) {
     EXPECT_EQ(logs_->Len(), 0u);
 
     before = after;
-    consumer_->release();
+    consumer_->Release();
   }
 }
 
 // A database dropped between two scrapes costs its own figures only.
 TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
   const std::string dropped = "dropped_" + GetParam();
-  ASSERT_FALSE(observer().Query(Background(), "CREATE DATABASE " + dropped).err);
-  std::shared_ptr<Config> cfg = config();
+  ASSERT_FALSE(Observer().Query(Background(), "CREATE DATABASE " + dropped).err);
+  std::shared_ptr<Config> cfg = ReceiverConfig();
   cfg->Databases = {"kelda", dropped, "vorn"};
-  start(cfg);
+  Start(cfg);
 
   pdata::Timestamp start, time;
-  std::optional<pdata::Metrics> first = consumer_->next();
+  std::optional<pdata::Metrics> first = consumer_->Next();
   ASSERT_TRUE(first.has_value());
   Figures got = FiguresOf(*first, &start, &time);
   EXPECT_EQ(got["postgresql.db_size"].count({{"database", dropped}}), 1u);
-  expectNoSessionOfTheReceiver();
-  ASSERT_FALSE(observer().Query(Background(), "DROP DATABASE " + dropped).err);
-  consumer_->release();
+  ExpectNoSessionOfTheReceiver();
+  ASSERT_FALSE(Observer().Query(Background(), "DROP DATABASE " + dropped).err);
+  consumer_->Release();
 
-  std::optional<pdata::Metrics> second = consumer_->next();
+  std::optional<pdata::Metrics> second = consumer_->Next();
   ASSERT_TRUE(second.has_value());
-  expectNoSessionOfTheReceiver();
+  ExpectNoSessionOfTheReceiver();
   got = FiguresOf(*second, &start, &time);
-  const Figures want = stableFigures({"kelda", "vorn"});
+  const Figures want = StableFigures({"kelda", "vorn"});
   for (const auto& [metric, points] : want) EXPECT_EQ(got[metric], points) << metric;
   for (const char* metric : {"postgresql.commits", "postgresql.rollbacks"}) {
     std::set<std::string> named;
@@ -387,7 +388,7 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
   }
   EXPECT_THAT(failures, SizeIs(2));
   EXPECT_THAT(failures, Each(HasSubstr("database \"" + dropped + "\" does not exist")));
-  consumer_->release();
+  consumer_->Release();
 }
 
 // A server that accepts connections and never answers (its postmaster
@@ -395,14 +396,14 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
 // cycle then ends as for any failed query, and once the server can act again
 // no session of the receiver is left.
 TEST_P(ReceiverTest, ShutdownEndsAScrapeThatASilentServerHolds) {
-  consumer_->open();
+  consumer_->Open();
   std::chrono::steady_clock::duration took{};
   std::future<Error> shutdown;
   // Declared after the future: whatever happens, the server is resumed before
   // the future's destructor waits for Shutdown.
   sql::testing::StoppedProcess postmaster(server_->postmaster_pid);
   ASSERT_FALSE(postmaster.err()) << postmaster.err().message();
-  start(config());
+  Start(ReceiverConfig());
   // Every scrape connects anew, and the stopped server holds the first one
   // for good: after ten collection intervals it is in flight.
   std::this_thread::sleep_for(1s);
@@ -425,7 +426,7 @@ TEST_P(ReceiverTest, ShutdownEndsAScrapeThatASilentServerHolds) {
   EXPECT_THAT(logged, Contains("Failed to request list of databases from postgres: "
                                "context canceled"));
   EXPECT_THAT(logged, Contains("Error scraping metrics: context canceled"));
-  expectNoSessionOfTheReceiver();
+  ExpectNoSessionOfTheReceiver();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ReceiverTest, ::testing::Values("tcp", "unix"),

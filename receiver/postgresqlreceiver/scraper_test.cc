@@ -78,10 +78,10 @@ std::vector<Point> PointsOf(const pdata::Metrics& batch, pdata::Timestamp start,
 }
 
 // The points that a scrape of the canned rows gives, in emission order, for
-// `databases`; only the databases at the positions in `withTables` have
+// `databases`; only the databases at the positions in `with_tables` have
 // per-table points.
 std::vector<Point> ExpectedPoints(const std::vector<std::string>& databases,
-                                  const std::set<int>& withTables) {
+                                  const std::set<int>& with_tables) {
   const char* sources[] = {"heap_read",  "heap_hit",  "idx_read",  "idx_hit",
                            "toast_read", "toast_hit", "tidx_read", "tidx_hit"};
   const char* operations[] = {"ins", "upd", "del", "hot_upd"};
@@ -96,7 +96,7 @@ std::vector<Point> ExpectedPoints(const std::vector<std::string>& databases,
   // `keys` of `key`, the k-th of table t with the value base + per_table*t + k + i.
   auto per_table = [&](const char* metric, const char* key, auto& keys, int base) {
     const int n = static_cast<int>(std::size(keys));
-    for (int i : withTables) {
+    for (int i : with_tables) {
       for (int t = 0; t < 2; ++t) {
         for (int k = 0; k < n; ++k) {
           points.push_back({metric,
@@ -123,7 +123,7 @@ std::vector<Point> ExpectedPoints(const std::vector<std::string>& databases) {
 }
 
 // "level|message|key=value|..." for each entry.
-std::vector<std::string> lines(const std::shared_ptr<logging::ObservedLogs>& logs) {
+std::vector<std::string> Lines(const std::shared_ptr<logging::ObservedLogs>& logs) {
   std::vector<std::string> out;
   for (const logging::Entry& e : logs->All()) {
     std::string line = std::string(logging::LevelName(e.level)) + "|" + e.message;
@@ -151,11 +151,11 @@ class ScraperTest : public ::testing::Test {
     }
   }
 
-  StrictMock<mockClient>& mock(const std::string& database) {
+  StrictMock<mockClient>& MockOf(const std::string& database) {
     return *factory_->clients.at(database);
   }
 
-  std::shared_ptr<postgreSQLScraper> newScraper() {
+  std::shared_ptr<postgreSQLScraper> MakeScraper() {
     return newPostgreSQLScraper(logger_, cfg_, factory_);
   }
 
@@ -186,10 +186,10 @@ TEST_F(ScraperTest, ConfiguredAndListedDatabasesGiveEveryPointInOrder) {
     factory_ = std::make_shared<StrictMock<mockClientFactory>>();
     closed_.clear();
     initMocks(c.databases);
-    if (!c.configured.empty()) EXPECT_CALL(mock(""), listDatabases(_)).Times(0);
+    if (!c.configured.empty()) EXPECT_CALL(MockOf(""), listDatabases(_)).Times(0);
     cfg_->Databases = c.configured;
 
-    std::shared_ptr<postgreSQLScraper> scraper = newScraper();
+    std::shared_ptr<postgreSQLScraper> scraper = MakeScraper();
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_FALSE(err) << err.message();
     EXPECT_EQ(batch.DataPointCount(), static_cast<int64_t>(32 * c.databases.size()));
@@ -198,13 +198,13 @@ TEST_F(ScraperTest, ConfiguredAndListedDatabasesGiveEveryPointInOrder) {
     std::vector<std::string> closes(c.databases.rbegin(), c.databases.rend());
     closes.push_back("");
     EXPECT_THAT(closed_, ElementsAreArray(closes));
-    EXPECT_THAT(lines(logs_), IsEmpty());
+    EXPECT_THAT(Lines(logs_), IsEmpty());
   }
 }
 
 TEST_F(ScraperTest, AnEmptyListingRunsTheUnfilteredQueriesAndGivesTheEmptyBatch) {
   initMocks({});  // the cross-database queries expect the empty list
-  auto [batch, err] = newScraper()->scrape(Background());
+  auto [batch, err] = MakeScraper()->scrape(Background());
   EXPECT_FALSE(err) << err.message();
   EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
   EXPECT_THAT(closed_, ElementsAre(""));
@@ -218,10 +218,10 @@ TEST_F(ScraperTest, FailedClientsAndListingGiveTheirErrorsUnchanged) {
     SCOPED_TRACE("no server-wide client");
     EXPECT_CALL(*factory_, getClient(_, ""))
         .WillOnce(Return(Result<std::shared_ptr<client>>(boom)));
-    auto [batch, err] = newScraper()->scrape(Background());
+    auto [batch, err] = MakeScraper()->scrape(Background());
     EXPECT_EQ(err, boom);
     EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
-    EXPECT_THAT(lines(logs_),
+    EXPECT_THAT(Lines(logs_),
                 ElementsAre("error|Failed to initialize connection to postgres|error=boom"));
   }
 
@@ -229,12 +229,12 @@ TEST_F(ScraperTest, FailedClientsAndListingGiveTheirErrorsUnchanged) {
     SCOPED_TRACE("no listing");
     logs_->TakeAll();
     initMocks(three);
-    EXPECT_CALL(mock(""), listDatabases(_))
+    EXPECT_CALL(MockOf(""), listDatabases(_))
         .WillOnce(Return(Result<std::vector<std::string>>(three, boom)));
-    auto [batch, err] = newScraper()->scrape(Background());
+    auto [batch, err] = MakeScraper()->scrape(Background());
     EXPECT_EQ(err, boom);
     EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
-    EXPECT_THAT(lines(logs_),
+    EXPECT_THAT(Lines(logs_),
                 ElementsAre("error|Failed to request list of databases from postgres|error=boom"));
     EXPECT_THAT(closed_, ElementsAre(""));
   }
@@ -247,13 +247,13 @@ TEST_F(ScraperTest, FailedClientsAndListingGiveTheirErrorsUnchanged) {
     initMocks(three);
     EXPECT_CALL(*factory_, getClient(_, "kelda"))
         .WillOnce(Return(Result<std::shared_ptr<client>>(boom)));
-    std::shared_ptr<postgreSQLScraper> scraper = newScraper();
+    std::shared_ptr<postgreSQLScraper> scraper = MakeScraper();
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_EQ(err, boom) << "a plain error, the factory's own";
     EXPECT_FALSE(scrapererror::IsPartialScrapeError(err));
     EXPECT_THAT(PointsOf(batch, scraper->startTime()),
                 ElementsAreArray(ExpectedPoints(three, {0, 2})));
-    EXPECT_THAT(lines(logs_), ElementsAre("error|Failed to initialize connection to "
+    EXPECT_THAT(Lines(logs_), ElementsAre("error|Failed to initialize connection to "
                                           "postgres|database=kelda|error=boom"));
     EXPECT_THAT(closed_, ElementsAre("strommel", "vorn", ""));
   }
@@ -268,27 +268,27 @@ TEST_F(ScraperTest, AFailedQueryIsAPartialErrorAndKeepsTheRowsThatCameWithIt) {
   const Case cases[] = {
       {"Errors encountered while fetching commits and rollbacks",
        [&](ScraperTest& t, const Error& e) {
-         EXPECT_CALL(t.mock(""), getCommitsAndRollbacks(_, one))
+         EXPECT_CALL(t.MockOf(""), getCommitsAndRollbacks(_, one))
              .WillOnce(Return(Rows(CannedCommitsAndRollbacks(one), e)));
        }},
       {"Errors encountered while fetching database size",
        [&](ScraperTest& t, const Error& e) {
-         EXPECT_CALL(t.mock(""), getDatabaseSize(_, one))
+         EXPECT_CALL(t.MockOf(""), getDatabaseSize(_, one))
              .WillOnce(Return(Rows(CannedDatabaseSize(one), e)));
        }},
       {"Errors encountered while fetching backends",
        [&](ScraperTest& t, const Error& e) {
-         EXPECT_CALL(t.mock(""), getBackends(_, one))
+         EXPECT_CALL(t.MockOf(""), getBackends(_, one))
              .WillOnce(Return(Rows(CannedBackends(one), e)));
        }},
       {"Errors encountered while fetching blocks read by table",
        [](ScraperTest& t, const Error& e) {
-         EXPECT_CALL(t.mock("vorn"), getBlocksReadByTable(_))
+         EXPECT_CALL(t.MockOf("vorn"), getBlocksReadByTable(_))
              .WillOnce(Return(Rows(CannedBlocksReadByTable("vorn", 0), e)));
        }},
       {"Errors encountered while fetching database table metrics",
        [](ScraperTest& t, const Error& e) {
-         EXPECT_CALL(t.mock("vorn"), getDatabaseTableMetrics(_))
+         EXPECT_CALL(t.MockOf("vorn"), getDatabaseTableMetrics(_))
              .WillOnce(Return(Rows(CannedDatabaseTableMetrics("vorn", 0), e)));
        }},
   };
@@ -300,12 +300,12 @@ TEST_F(ScraperTest, AFailedQueryIsAPartialErrorAndKeepsTheRowsThatCameWithIt) {
     initMocks(one);
     const Error boom = errors::New("query failed");
     c.fail(*this, boom);
-    std::shared_ptr<postgreSQLScraper> scraper = newScraper();
+    std::shared_ptr<postgreSQLScraper> scraper = MakeScraper();
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_TRUE(IsPartialWithNoFailures(err));
     EXPECT_EQ(err.message(), "query failed");
     EXPECT_THAT(PointsOf(batch, scraper->startTime()), ElementsAreArray(ExpectedPoints(one)));
-    EXPECT_THAT(lines(logs_), ElementsAre("error|" + c.message + "|error=query failed"));
+    EXPECT_THAT(Lines(logs_), ElementsAre("error|" + c.message + "|error=query failed"));
     EXPECT_THAT(closed_, ElementsAre("vorn", ""));
   }
 }
@@ -319,9 +319,9 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
   const std::vector<Point> all = ExpectedPoints(one);
   const Point commit{"postgresql.commits", {{"database", "vorn"}}, 1};
   const Point rollback{"postgresql.rollbacks", {{"database", "vorn"}}, 2};
-  const Point hotUpd{"postgresql.operations",
-                     {{"database", "vorn"}, {"table", "public.table1"}, {"operation", "hot_upd"}},
-                     42};
+  const Point hot_upd{"postgresql.operations",
+                      {{"database", "vorn"}, {"table", "public.table1"}, {"operation", "hot_upd"}},
+                      42};
   const Point upd{"postgresql.operations",
                   {{"database", "vorn"}, {"table", "public.table2"}, {"operation", "upd"}},
                   44};
@@ -329,20 +329,20 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
 
   struct Case {
     std::string desc;
-    std::function<void(ScraperTest&)> setUp;
+    std::function<void(ScraperTest&)> set_up;
     std::vector<Point> points;
     std::vector<std::string> logs;  // besides none; an error only with logs
   };
   auto with_commits_row = [&](MetricStat row) {
     return [&, row](ScraperTest& t) {
-      EXPECT_CALL(t.mock(""), getCommitsAndRollbacks(_, one)).WillOnce(Return(Rows({row})));
+      EXPECT_CALL(t.MockOf(""), getCommitsAndRollbacks(_, one)).WillOnce(Return(Rows({row})));
     };
   };
   auto with_table_rows = [](std::function<void(std::vector<MetricStat>&)> change) {
     return [change](ScraperTest& t) {
       std::vector<MetricStat> rows = CannedDatabaseTableMetrics("vorn", 0);
       change(rows);
-      EXPECT_CALL(t.mock("vorn"), getDatabaseTableMetrics(_)).WillOnce(Return(Rows(rows)));
+      EXPECT_CALL(t.MockOf("vorn"), getDatabaseTableMetrics(_)).WillOnce(Return(Rows(rows)));
     };
   };
   const Case cases[] = {
@@ -360,14 +360,14 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
        {"info|invalid value|expectedType=int|key=xact_rollback|value=+-2"}},
       {"a size out of range",
        [&](ScraperTest& t) {
-         EXPECT_CALL(t.mock(""), getDatabaseSize(_, one))
+         EXPECT_CALL(t.MockOf(""), getDatabaseSize(_, one))
              .WillOnce(Return(Rows({{"vorn", "", {{"db_size", "9223372036854775808"}}}})));
        },
        without(all, {size}),
        {"info|invalid value|expectedType=int|key=db_size|value=9223372036854775808"}},
       {"a table without hot_upd: no point and no error",
        with_table_rows([](std::vector<MetricStat>& rows) { rows[0].stats.pop_back(); }),
-       without(all, {hotUpd}),
+       without(all, {hot_upd}),
        {}},
       {"a bad table value loses that value alone",
        with_table_rows([](std::vector<MetricStat>& rows) { rows[1].stats[3].second = " 44"; }),
@@ -379,11 +379,11 @@ TEST_F(ScraperTest, AValueThatIsNoIntegerIsAPartialErrorAndLosesOnlyItsPoints) {
     factory_ = std::make_shared<StrictMock<mockClientFactory>>();
     logs_->TakeAll();
     initMocks(one);
-    c.setUp(*this);
-    std::shared_ptr<postgreSQLScraper> scraper = newScraper();
+    c.set_up(*this);
+    std::shared_ptr<postgreSQLScraper> scraper = MakeScraper();
     auto [batch, err] = scraper->scrape(Background());
     EXPECT_THAT(PointsOf(batch, scraper->startTime()), ElementsAreArray(c.points));
-    EXPECT_THAT(lines(logs_), ElementsAreArray(c.logs));
+    EXPECT_THAT(Lines(logs_), ElementsAreArray(c.logs));
     if (c.logs.empty()) {
       EXPECT_FALSE(err) << err.message();
     } else {
@@ -398,24 +398,24 @@ TEST_F(ScraperTest, WithEveryMetricDisabledTheQueriesStillRunAndTheBatchIsEmpty)
   const std::vector<std::string> one = {"vorn"};
   initMocks(one);
   // Each query exactly once, and a value that fails to parse.
-  EXPECT_CALL(mock(""), getCommitsAndRollbacks(_, one))
+  EXPECT_CALL(MockOf(""), getCommitsAndRollbacks(_, one))
       .WillOnce(Return(Rows({{"vorn", "", {{"xact_commit", "x"}}}})));
-  EXPECT_CALL(mock(""), getDatabaseSize(_, one)).WillOnce(Return(Rows(CannedDatabaseSize(one))));
-  EXPECT_CALL(mock(""), getBackends(_, one)).WillOnce(Return(Rows(CannedBackends(one))));
-  EXPECT_CALL(mock("vorn"), getBlocksReadByTable(_))
+  EXPECT_CALL(MockOf(""), getDatabaseSize(_, one)).WillOnce(Return(Rows(CannedDatabaseSize(one))));
+  EXPECT_CALL(MockOf(""), getBackends(_, one)).WillOnce(Return(Rows(CannedBackends(one))));
+  EXPECT_CALL(MockOf("vorn"), getBlocksReadByTable(_))
       .WillOnce(Return(Rows(CannedBlocksReadByTable("vorn", 0))));
-  EXPECT_CALL(mock("vorn"), getDatabaseTableMetrics(_))
+  EXPECT_CALL(MockOf("vorn"), getDatabaseTableMetrics(_))
       .WillOnce(Return(Rows(CannedDatabaseTableMetrics("vorn", 0))));
-  auto [batch, err] = newScraper()->scrape(Background());
+  auto [batch, err] = MakeScraper()->scrape(Background());
   EXPECT_EQ(batch.ResourceMetrics().Len(), 0);
   EXPECT_TRUE(IsPartialWithNoFailures(err));
-  EXPECT_THAT(lines(logs_),
+  EXPECT_THAT(Lines(logs_),
               ElementsAre("info|invalid value|expectedType=int|key=xact_commit|value=x"));
 }
 
 TEST_F(ScraperTest, PointsShareTheScrapesTimeAndTheBuildersStartTime) {
   initMocks({"vorn", "kelda"});
-  std::shared_ptr<postgreSQLScraper> scraper = newScraper();
+  std::shared_ptr<postgreSQLScraper> scraper = MakeScraper();
   pdata::Timestamp first, second;
   auto [batch1, err1] = scraper->scrape(Background());
   ASSERT_FALSE(err1);
@@ -457,7 +457,7 @@ TEST(ParseIntTest, AcceptsOnlyBase10Int64AndLogsWhatItRefuses) {
     auto [got, err] = parseInt(logger, "k", c.value);
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(err.message(), c.error);
-    EXPECT_THAT(lines(logs),
+    EXPECT_THAT(Lines(logs),
                 c.error.empty()
                     ? std::vector<std::string>{}
                     : std::vector<std::string>{"info|invalid value|expectedType=int|key=k|value=" +

@@ -18,7 +18,7 @@ class FakeReceiver final : public component::Receiver {
 // What a metrics creator was called with.
 struct Call {
   int creator = 0;
-  const int* ctxValue = nullptr;
+  const int* ctx_value = nullptr;
   std::string command;
   std::shared_ptr<config::Receiver> cfg;
   std::shared_ptr<consumer::Metrics> next;
@@ -42,20 +42,20 @@ TEST(FactoryTest, TypeAndDefaultConfig) {
 
 TEST(FactoryTest, CreatorsBySignal) {
   std::vector<Call> calls;
-  const Error creatorErr = errors::New("creator failed");
+  const Error creator_err = errors::New("creator failed");
   auto creator = [&](int n) -> CreateMetricsReceiver {
-    return [&calls, &creatorErr, n](const Context& ctx, component::ReceiverCreateSettings set,
-                                    std::shared_ptr<config::Receiver> cfg,
-                                    std::shared_ptr<consumer::Metrics> next)
+    return [&calls, &creator_err, n](const Context& ctx, component::ReceiverCreateSettings set,
+                                     std::shared_ptr<config::Receiver> cfg,
+                                     std::shared_ptr<consumer::Metrics> next)
                -> Result<std::shared_ptr<component::MetricsReceiver>> {
       calls.push_back(Call{n, ctx.Value(kKey), set.BuildInfo.Command, cfg, next});
-      return {std::make_shared<FakeReceiver>(), n == 2 ? creatorErr : Error()};
+      return {std::make_shared<FakeReceiver>(), n == 2 ? creator_err : Error()};
     };
   };
   struct Case {
     const char* name;
     std::vector<FactoryOption> options;
-    int wantCreator;  // 0: metrics not supported
+    int want_creator;  // 0: metrics not supported
     std::shared_ptr<consumer::Metrics> next;
   };
   const Case cases[] = {
@@ -73,26 +73,26 @@ TEST(FactoryTest, CreatorsBySignal) {
     auto f = NewFactory("fake", NewConfig, tc.options);
     std::shared_ptr<config::Receiver> cfg = NewConfig();
 
-    auto [traces, tracesErr] = f->CreateTracesReceiver(ctx, set, cfg, nullptr);
+    auto [traces, traces_err] = f->CreateTracesReceiver(ctx, set, cfg, nullptr);
     EXPECT_EQ(traces, nullptr);
-    EXPECT_EQ(tracesErr, componenterror::ErrDataTypeIsNotSupported());
-    auto [logs, logsErr] = f->CreateLogsReceiver(ctx, set, cfg, nullptr);
+    EXPECT_EQ(traces_err, componenterror::ErrDataTypeIsNotSupported());
+    auto [logs, logs_err] = f->CreateLogsReceiver(ctx, set, cfg, nullptr);
     EXPECT_EQ(logs, nullptr);
-    EXPECT_EQ(logsErr, componenterror::ErrDataTypeIsNotSupported());
+    EXPECT_EQ(logs_err, componenterror::ErrDataTypeIsNotSupported());
 
-    auto [metrics, metricsErr] = f->CreateMetricsReceiver(ctx, set, cfg, tc.next);
-    if (tc.wantCreator == 0) {
+    auto [metrics, metrics_err] = f->CreateMetricsReceiver(ctx, set, cfg, tc.next);
+    if (tc.want_creator == 0) {
       EXPECT_EQ(metrics, nullptr);
-      EXPECT_EQ(metricsErr, componenterror::ErrDataTypeIsNotSupported());
+      EXPECT_EQ(metrics_err, componenterror::ErrDataTypeIsNotSupported());
       EXPECT_TRUE(calls.empty());
       continue;
     }
     EXPECT_NE(metrics, nullptr) << "the creator's receiver comes back with its error";
-    EXPECT_EQ(metricsErr, tc.wantCreator == 2 ? creatorErr : Error()) << "returned unwrapped";
+    EXPECT_EQ(metrics_err, tc.want_creator == 2 ? creator_err : Error()) << "returned unwrapped";
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].creator, tc.wantCreator);
-    ASSERT_NE(calls[0].ctxValue, nullptr);
-    EXPECT_EQ(*calls[0].ctxValue, 42);
+    EXPECT_EQ(calls[0].creator, tc.want_creator);
+    ASSERT_NE(calls[0].ctx_value, nullptr);
+    EXPECT_EQ(*calls[0].ctx_value, 42);
     EXPECT_EQ(calls[0].command, "factory_test");
     EXPECT_EQ(calls[0].cfg, cfg) << "the record itself, not a copy";
     EXPECT_EQ(calls[0].next, tc.next) << "also a missing one: the creator refuses it";

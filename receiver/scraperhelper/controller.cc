@@ -20,14 +20,14 @@ namespace {
 
 // Stands for an exception whose own text could not be kept for want of
 // memory. Made before any cycle runs (see NewScraperControllerReceiver).
-const Error& errExceptionWithoutMemory() {
+const Error& ErrExceptionWithoutMemory() {
   static const Error err = errors::New("out of memory while reporting an exception");
   return err;
 }
 
 // The error that the exception being handled becomes; called only from a
 // catch block.
-Error errorOfException() noexcept {
+Error ErrorOfException() noexcept {
   try {
     try {
       throw;
@@ -38,7 +38,7 @@ Error errorOfException() noexcept {
       return errors::New(kNonStandardException);
     }
   } catch (...) {
-    return errExceptionWithoutMemory();
+    return ErrExceptionWithoutMemory();
   }
 }
 
@@ -50,14 +50,14 @@ std::invoke_result_t<F&> Contained(F&& f) noexcept {
   try {
     return f();
   } catch (...) {
-    return std::invoke_result_t<F&>(errorOfException());
+    return std::invoke_result_t<F&>(ErrorOfException());
   }
 }
 
 }  // namespace
 
-struct controller::state {
-  state(config::ComponentID id, logging::Logger logger,
+struct controller::State {
+  State(config::ComponentID id, logging::Logger logger,
         std::shared_ptr<consumer::Metrics> nextConsumer, obsreport::Receiver obsrecv,
         component::ReceiverCreateSettings recvSettings)
       : id(std::move(id)),
@@ -76,7 +76,7 @@ struct controller::state {
   // Set by a `Shutdown` called from the task: the context that the task
   // shuts the scrapers down with as it ends.
   std::mutex mu;
-  std::optional<Context> shutdownByTask;
+  std::optional<Context> shutdown_by_task;
 
   // Set once the first `Shutdown`'s work is done, by whichever thread did it,
   // to the scrapers' combined shutdown error.
@@ -85,14 +85,14 @@ struct controller::state {
   // One cycle with a fresh context that a stop request on `stop` cancels.
   // Nothing thrown gets past it: what the cycle's own steps throw (running
   // out of memory, say) is logged, and the next tick tries again.
-  void runCycle(std::stop_token stop) const noexcept {
+  void RunCycle(std::stop_token stop) const noexcept {
     try {
       auto [ctx, cancel] = WithCancel(Background());
-      std::stop_callback onStop(std::move(stop), std::move(cancel));
+      std::stop_callback on_stop(std::move(stop), std::move(cancel));
       scrapeMetricsAndReport(std::move(ctx));
     } catch (...) {
       try {
-        logger.Error("Error scraping metrics", logging::Error(errorOfException()));
+        logger.Error("Error scraping metrics", logging::Error(ErrorOfException()));
       } catch (...) {
       }
     }
@@ -107,7 +107,7 @@ struct controller::state {
       const obsreport::Scraper obs = obsreport::NewScraper(
           {.ReceiverID = id, .Scraper = scraper->ID(), .ReceiverCreateSettings = recvSettings});
       ctx = obs.StartMetricsOp(ctx);
-      auto [md, err] = scrape(*scraper, ctx);
+      auto [md, err] = Scrape(*scraper, ctx);
       if (err) {
         logger.Error("Error scraping metrics", logging::Error(err),
                      logging::String("scraper", scraper->ID().String()));
@@ -116,11 +116,11 @@ struct controller::state {
           continue;
         }
       }
-      // A scraper that gave no batch scraped nothing. The count is taken before
-      // the move, which empties md.
-      const bool hasBatch = !(md == pdata::Metrics());
-      obs.EndMetricsOp(ctx, hasBatch ? md.MetricCount() : 0, err);
-      if (hasBatch) md.ResourceMetrics().MoveAndAppendTo(metrics.ResourceMetrics());
+      // A scraper that gave no batch (a root that holds no record) scraped
+      // nothing. The count is taken before the move, which empties md.
+      const bool has_batch = md.orig != nullptr;
+      obs.EndMetricsOp(ctx, has_batch ? md.MetricCount() : 0, err);
+      if (has_batch) md.ResourceMetrics().MoveAndAppendTo(metrics.ResourceMetrics());
     }
     const int64_t points = metrics.DataPointCount();
     ctx = obsrecv.StartMetricsOp(ctx);
@@ -129,7 +129,7 @@ struct controller::state {
   }
 
   // The scraper's result; a thrown exception is a plain error without data.
-  static Result<pdata::Metrics> scrape(Scraper& scraper, const Context& ctx) noexcept {
+  static Result<pdata::Metrics> Scrape(Scraper& scraper, const Context& ctx) noexcept {
     return Contained([&] { return scraper.Scrape(ctx); });
   }
 
@@ -139,7 +139,7 @@ struct controller::state {
   }
 
   // Shuts every scraper down in order and combines their errors.
-  Error shutdownScrapers(const Context& ctx) const {
+  Error ShutdownScrapers(const Context& ctx) const {
     Error err;
     for (const std::shared_ptr<Scraper>& scraper : scrapers) {
       err = errors::Append(err, ShutdownScraper(*scraper, ctx));
@@ -151,7 +151,7 @@ struct controller::state {
   // when `log` (nobody waits for it), signals that the shutdown is done and
   // returns that error.
   Error FinishShutdown(const Context& ctx, bool log) noexcept {
-    const Error err = Contained([&] { return shutdownScrapers(ctx); });
+    const Error err = Contained([&] { return ShutdownScrapers(ctx); });
     if (err && log) {
       try {
         logger.Error("Error shutting down scrapers", logging::Error(err));
@@ -164,17 +164,17 @@ struct controller::state {
 
   // As the task ends: the scrapers' shutdown that a `Shutdown` from the task
   // left to it.
-  void finishShutdownByTask() noexcept {
+  void FinishShutdownByTask() noexcept {
     std::optional<Context> ctx;
     {
       std::lock_guard lock(mu);
-      ctx.swap(shutdownByTask);
+      ctx.swap(shutdown_by_task);
     }
     if (ctx) static_cast<void>(FinishShutdown(*ctx, /*log=*/true));
   }
 };
 
-controller::controller(std::shared_ptr<state> s, std::chrono::nanoseconds collectionInterval)
+controller::controller(std::shared_ptr<State> s, std::chrono::nanoseconds collectionInterval)
     : state_(std::move(s)),
       collectionInterval_(collectionInterval),
       shutdown_done_(state_->shutdown_done.get_future().share()) {}
@@ -195,7 +195,7 @@ ScraperControllerOption AddScraper(std::shared_ptr<Scraper> scraper) {
 }
 
 ScraperControllerOption WithTickSource(std::shared_ptr<TickSource> ticks) {
-  return [ticks = std::move(ticks)](controller& c) { c.tickSource_ = ticks; };
+  return [ticks = std::move(ticks)](controller& c) { c.tick_source_ = ticks; };
 }
 
 Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver(
@@ -205,11 +205,11 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
   if (cfg.CollectionInterval < std::chrono::nanoseconds(1)) {
     return errors::New("collection_interval must be a positive duration");
   }
-  static_cast<void>(errExceptionWithoutMemory());  // made now, while memory is there
+  static_cast<void>(ErrExceptionWithoutMemory());  // made now, while memory is there
   obsreport::Receiver obsrecv =
       obsreport::NewReceiver({.ReceiverID = cfg.ID(), .ReceiverCreateSettings = set});
   logging::Logger logger = set.TelemetrySettings.Logger;
-  auto s = std::make_shared<controller::state>(cfg.ID(), std::move(logger),
+  auto s = std::make_shared<controller::State>(cfg.ID(), std::move(logger),
                                                std::move(nextConsumer), std::move(obsrecv),
                                                std::move(set));
   std::shared_ptr<controller> c(new controller(std::move(s), cfg.CollectionInterval));
@@ -223,8 +223,8 @@ Error controller::Start(const Context& ctx, component::Host* host) {
   const std::thread::id self = std::this_thread::get_id();
   {
     std::lock_guard lock(mu_);
-    if (phase_ == phase::shutDown) return errors::New("scrape controller already shut down");
-    if (phase_ == phase::started || start_thread_ != std::thread::id()) {
+    if (phase_ == Phase::kShutDown) return errors::New("scrape controller already shut down");
+    if (phase_ == Phase::kStarted || start_thread_ != std::thread::id()) {
       return errors::New("scrape controller already started");
     }
     start_thread_ = self;
@@ -232,7 +232,7 @@ Error controller::Start(const Context& ctx, component::Host* host) {
   const std::vector<std::shared_ptr<Scraper>>& scrapers = state_->scrapers;
   auto shutdown_came_in = [&] {
     std::lock_guard lock(mu_);
-    return phase_ == phase::shutDown;
+    return phase_ == Phase::kShutDown;
   };
   // Nothing thrown gets past the loop, so that the end below always runs.
   Error err = Contained([&] {
@@ -243,7 +243,7 @@ Error controller::Start(const Context& ctx, component::Host* host) {
       // Nothing stays started: the scrapers started so far go down again, the
       // last first.
       for (std::size_t j = i; j-- > 0;) {
-        failed = errors::Append(failed, state::ShutdownScraper(*scrapers[j], ctx));
+        failed = errors::Append(failed, State::ShutdownScraper(*scrapers[j], ctx));
       }
       break;
     }
@@ -253,19 +253,19 @@ Error controller::Start(const Context& ctx, component::Host* host) {
   // reads; deciding under it between starting the task and giving way to a
   // `Shutdown` leaves no gap for one to slip through.
   std::unique_lock lock(mu_);
-  if (phase_ != phase::shutDown) {
+  if (phase_ != Phase::kShutDown) {
     start_thread_ = std::thread::id();
     if (err) return err;
     // The task owns what it uses, so nothing it reads goes away under it.
-    task_ = std::jthread([s = state_, given = tickSource_,
+    task_ = std::jthread([s = state_, given = tick_source_,
                           interval = collectionInterval_](std::stop_token stop) {
       // The grid starts when the task does.
       std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
-      while (ticks->WaitForTick(stop)) s->runCycle(stop);
-      s->finishShutdownByTask();
+      while (ticks->WaitForTick(stop)) s->RunCycle(stop);
+      s->FinishShutdownByTask();
     });
-    phase_ = phase::started;
-    taskId_ = task_.get_id();
+    phase_ = Phase::kStarted;
+    task_id_ = task_.get_id();
     stop_ = task_.get_stop_source();
     return Error();
   }
@@ -283,20 +283,20 @@ Error controller::Start(const Context& ctx, component::Host* host) {
 Error controller::Shutdown(const Context& ctx) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(mu_);
-  const bool onTask = phase_ != phase::created && self == taskId_;
-  if (phase_ == phase::shutDown) {
+  const bool on_task = phase_ != Phase::kCreated && self == task_id_;
+  if (phase_ == Phase::kShutDown) {
     // Waiting here for the first call's work would wait for itself.
-    if (onTask || self == shutdown_thread_) return Error();
+    if (on_task || self == shutdown_thread_) return Error();
     lock.unlock();
     shutdown_done_.wait();
     return Error();
   }
-  const bool started = phase_ == phase::started;
-  phase_ = phase::shutDown;
-  if (onTask) {
+  const bool started = phase_ == Phase::kStarted;
+  phase_ = Phase::kShutDown;
+  if (on_task) {
     {
-      std::lock_guard shutdownLock(state_->mu);
-      state_->shutdownByTask = ctx;
+      std::lock_guard shutdown_lock(state_->mu);
+      state_->shutdown_by_task = ctx;
     }
     stop_.request_stop();
     return Error();

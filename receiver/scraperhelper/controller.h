@@ -117,7 +117,7 @@ class controller final : public component::Receiver {
  private:
   // What the scrape task uses; shared with it, and not changed once the task
   // runs.
-  struct state;
+  struct State;
 
   friend Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver(
       const ScraperControllerSettings&, component::ReceiverCreateSettings,
@@ -125,9 +125,9 @@ class controller final : public component::Receiver {
   friend ScraperControllerOption AddScraper(std::shared_ptr<Scraper>);
   friend ScraperControllerOption WithTickSource(std::shared_ptr<TickSource>);
 
-  explicit controller(std::shared_ptr<state> s, std::chrono::nanoseconds collectionInterval);
+  explicit controller(std::shared_ptr<State> s, std::chrono::nanoseconds collectionInterval);
 
-  enum class phase { created, started, shutDown };
+  enum class Phase { kCreated, kStarted, kShutDown };
 
   // A `Shutdown` that came while `Start` ran and left the scrapers to it.
   struct LeftShutdown {
@@ -135,19 +135,19 @@ class controller final : public component::Receiver {
     bool caller_waits;  // else it came from a scraper's `Start` and returned
   };
 
-  std::shared_ptr<state> state_;
+  std::shared_ptr<State> state_;
   std::chrono::nanoseconds collectionInterval_;
-  std::shared_ptr<TickSource> tickSource_;  // null: a grid ticker of the task's own
+  std::shared_ptr<TickSource> tick_source_;  // null: a grid ticker of the task's own
 
   // Guards the members below but `shutdown_done_`, which is set at
   // construction, and the task, which `Start` assigns under it and the first
-  // `Shutdown` alone joins. `phase_` is `shutDown` from the moment the first
-  // `Shutdown` comes in. Never held while a scraper runs, while the task is
-  // joined or while a call waits.
+  // `Shutdown` alone joins. `phase_` is `Phase::kShutDown` from the moment the
+  // first `Shutdown` comes in. Never held while a scraper runs, while the task
+  // is joined or while a call waits.
   std::mutex mu_;
-  phase phase_ = phase::created;
-  std::thread::id taskId_;  // the running task's, once started
-  std::stop_source stop_;   // the running task's; a copy, so the task may use it
+  Phase phase_ = Phase::kCreated;
+  std::thread::id task_id_;  // the running task's, once started
+  std::stop_source stop_;    // the running task's; a copy, so the task may use it
   // The thread of the `Start` under way, and the one that does the first
   // `Shutdown`'s work unless the task does it.
   std::thread::id start_thread_;

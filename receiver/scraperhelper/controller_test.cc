@@ -59,7 +59,7 @@ TEST_F(ControllerTest, CreationChecksConsumerFirstThenInterval) {
     const char* name;
     bool consumer;
     std::chrono::nanoseconds interval;
-    const char* wantErr;  // "" for success
+    const char* want_err;  // "" for success
   };
   const Case cases[] = {
       {"no consumer and no interval", false, 0ns, "nil nextConsumer"},
@@ -71,8 +71,8 @@ TEST_F(ControllerTest, CreationChecksConsumerFirstThenInterval) {
     SCOPED_TRACE(tc.name);
     auto [r, err] = NewScraperControllerReceiver(Settings(tc.interval), CreateSettings(),
                                                  tc.consumer ? consumer_ : nullptr);
-    EXPECT_EQ(err.message(), tc.wantErr);
-    EXPECT_EQ(r == nullptr, *tc.wantErr != '\0');
+    EXPECT_EQ(err.message(), tc.want_err);
+    EXPECT_EQ(r == nullptr, *tc.want_err != '\0');
   }
   EXPECT_EQ(NewScraperControllerReceiver(Settings(), CreateSettings(), nullptr).err,
             componenterror::ErrNilNextConsumer());
@@ -86,11 +86,11 @@ TEST_F(ControllerTest, Cycles) {
   struct Case {
     const char* name;
     std::vector<ScriptedScraper> scrapers;
-    Error consumeErr;
-    std::vector<std::string> wantResources;
-    int64_t wantPoints;
-    std::vector<int64_t> wantScraped, wantErrored;
-    std::vector<std::string> wantLogged;  // "<error>|<scraper>"
+    Error consume_err;
+    std::vector<std::string> want_resources;
+    int64_t want_points;
+    std::vector<int64_t> want_scraped, want_errored;
+    std::vector<std::string> want_logged;  // "<error>|<scraper>"
   };
   const Case cases[] = {
       {"no scrapers", {}, Error(), {}, 0, {}, {}, {}},
@@ -148,7 +148,7 @@ TEST_F(ControllerTest, Cycles) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     Reset();
-    consumer_->SetError(tc.consumeErr);
+    consumer_->SetError(tc.consume_err);
     std::vector<std::shared_ptr<Scraper>> scrapers;
     for (const ScriptedScraper& s : tc.scrapers) scrapers.push_back(s.Make());
     auto receiver = NewController(scrapers);
@@ -159,14 +159,14 @@ TEST_F(ControllerTest, Cycles) {
 
     std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 1u) << "one hand-over per cycle, also of an empty batch";
-    EXPECT_EQ(ResourceNames(consumed[0].md), tc.wantResources);
-    EXPECT_EQ(consumed[0].md.DataPointCount(), tc.wantPoints);
-    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), tc.wantScraped);
-    EXPECT_EQ(Values(*sink_, "scraper/errored_metric_points"), tc.wantErrored);
+    EXPECT_EQ(ResourceNames(consumed[0].md), tc.want_resources);
+    EXPECT_EQ(consumed[0].md.DataPointCount(), tc.want_points);
+    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), tc.want_scraped);
+    EXPECT_EQ(Values(*sink_, "scraper/errored_metric_points"), tc.want_errored);
     EXPECT_EQ(Values(*sink_, "receiver/accepted_metric_points"),
-              std::vector<int64_t>{tc.consumeErr ? 0 : tc.wantPoints});
+              std::vector<int64_t>{tc.consume_err ? 0 : tc.want_points});
     EXPECT_EQ(Values(*sink_, "receiver/refused_metric_points"),
-              std::vector<int64_t>{tc.consumeErr ? tc.wantPoints : 0});
+              std::vector<int64_t>{tc.consume_err ? tc.want_points : 0});
 
     std::vector<std::string> logged;
     for (const logging::Entry& e : logs_->All()) {
@@ -177,7 +177,7 @@ TEST_F(ControllerTest, Cycles) {
       EXPECT_EQ(e.fields[1].key, "scraper");
       logged.push_back(e.fields[0].text + "|" + e.fields[1].text);
     }
-    EXPECT_EQ(logged, tc.wantLogged);
+    EXPECT_EQ(logged, tc.want_logged);
   }
 }
 
@@ -247,25 +247,25 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
     std::vector<std::shared_ptr<Scraper>> scrapers;
     for (const std::string& name : names) {
       ScriptedScraper s{.name = name,
-                        .shutdownErr = errors::New(name + " stuck"),
+                        .shutdown_err = errors::New(name + " stuck"),
                         .throws = tc.throws,
                         .events = events};
       if (name == names[tc.failing]) {
-        s.startErr = errors::New(name + " failed");
-        s.failingStarts = 1;
+        s.start_err = errors::New(name + " failed");
+        s.failing_starts = 1;
       }
       scrapers.push_back(s.Make());
     }
     auto receiver = NewController(scrapers);
 
-    std::string wantErr = names[tc.failing] + " failed";
+    std::string want_err = names[tc.failing] + " failed";
     std::vector<std::string> want;
     for (std::size_t i = 0; i <= tc.failing; ++i) want.push_back(names[i] + " start");
     for (std::size_t i = tc.failing; i-- > 0;) {
       want.push_back(names[i] + " shutdown");
-      wantErr += "; " + names[i] + " stuck";
+      want_err += "; " + names[i] + " stuck";
     }
-    EXPECT_EQ(receiver->Start(Background(), nullptr).message(), wantErr);
+    EXPECT_EQ(receiver->Start(Background(), nullptr).message(), want_err);
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
 
@@ -323,12 +323,12 @@ TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
 // Whatever a scraper or the next consumer throws ends at the cycle: the cycle
 // is reported as failed with the exception's text, and the ticks go on.
 TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
-  auto batchA = [] { return Batch("a", 1, 1); };
+  auto batch_a = [] { return Batch("a", 1, 1); };
   struct Case {
     const char* name;
     std::function<pdata::Metrics()> scrape;  // the first scraper's
     std::function<void()> consume;           // run by the consumer after recording
-    std::string wantErr;
+    std::string want_err;
   };
   const Case cases[] = {
       {"a scraper's standard exception",
@@ -339,15 +339,15 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
        kNonStandardException},
       {"a scraper's exception without text", []() -> pdata::Metrics { throw NullWhat(); }, {},
        kNonStandardException},
-      {"a consumer's standard exception", batchA,
+      {"a consumer's standard exception", batch_a,
        [] { throw std::logic_error("consumer down"); }, "consumer down"},
-      {"a consumer's exception of another type", batchA, [] { throw "text"; },
+      {"a consumer's exception of another type", batch_a, [] { throw "text"; },
        kNonStandardException},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     Reset();
-    const bool consumerThrows = static_cast<bool>(tc.consume);
+    const bool consumer_throws = static_cast<bool>(tc.consume);
     consumer_->OnConsume(tc.consume);
     auto receiver = NewController(
         {ScriptedScraper{.name = "thrower", .batch = tc.scrape}.Make(),
@@ -359,19 +359,19 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
 
     const std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 2u);
-    const std::vector<std::string> wantResources =
-        consumerThrows ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"b"};
-    for (const auto& c : consumed) EXPECT_EQ(ResourceNames(c.md), wantResources);
+    const std::vector<std::string> want_resources =
+        consumer_throws ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"b"};
+    for (const auto& c : consumed) EXPECT_EQ(ResourceNames(c.md), want_resources);
 
-    const int64_t points = consumerThrows ? 2 : 1;
-    const std::vector<int64_t> wantScraped =
-        consumerThrows ? std::vector<int64_t>{1, 1, 1, 1} : std::vector<int64_t>{0, 1, 0, 1};
-    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), wantScraped);
+    const int64_t points = consumer_throws ? 2 : 1;
+    const std::vector<int64_t> want_scraped =
+        consumer_throws ? std::vector<int64_t>{1, 1, 1, 1} : std::vector<int64_t>{0, 1, 0, 1};
+    EXPECT_EQ(Values(*sink_, "scraper/scraped_metric_points"), want_scraped);
     EXPECT_EQ(Values(*sink_, "scraper/errored_metric_points"), std::vector<int64_t>(4, 0));
     EXPECT_EQ(Values(*sink_, "receiver/accepted_metric_points"),
-              std::vector<int64_t>(2, consumerThrows ? 0 : points));
+              std::vector<int64_t>(2, consumer_throws ? 0 : points));
     EXPECT_EQ(Values(*sink_, "receiver/refused_metric_points"),
-              std::vector<int64_t>(2, consumerThrows ? points : 0));
+              std::vector<int64_t>(2, consumer_throws ? points : 0));
 
     std::vector<std::string> logged;
     for (const logging::Entry& e : logs_->All()) {
@@ -379,18 +379,18 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
       ASSERT_EQ(e.fields.size(), 2u);
       logged.push_back(e.fields[0].text + "|" + e.fields[1].text);
     }
-    EXPECT_EQ(logged, consumerThrows ? std::vector<std::string>{}
-                                     : std::vector<std::string>(2, tc.wantErr + "|thrower"));
+    EXPECT_EQ(logged, consumer_throws ? std::vector<std::string>{}
+                                      : std::vector<std::string>(2, tc.want_err + "|thrower"));
 
-    const std::string failing = consumerThrows ? "receiver/receiver/MetricsReceived"
-                                               : "scraper/receiver/thrower/MetricsScraped";
+    const std::string failing = consumer_throws ? "receiver/receiver/MetricsReceived"
+                                                : "scraper/receiver/thrower/MetricsScraped";
     int failed = 0;
     for (const tracetest::SpanRecord& span : provider_->Spans()) {
       EXPECT_EQ(span.Ends, 1) << span.Name;
       if (span.Name != failing) continue;
       ++failed;
       EXPECT_EQ(span.StatusCode, codes::Error);
-      EXPECT_EQ(span.StatusDescription, tc.wantErr);
+      EXPECT_EQ(span.StatusDescription, tc.want_err);
     }
     EXPECT_EQ(failed, 2);
   }
@@ -402,8 +402,8 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
 TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
   struct Case {
     const char* name;
-    bool fromScraper;    // else from ConsumeMetrics
-    bool lastOwnerGoes;  // the caller then lets go of the only reference
+    bool from_scraper;     // else from ConsumeMetrics
+    bool last_owner_goes;  // the caller then lets go of the only reference
     bool throws;         // b's shutdown throws its error
   };
   const Case cases[] = {
@@ -418,25 +418,25 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     auto events = std::make_shared<EventLog>();
     // Whoever calls Shutdown from the task reaches the receiver through this.
     auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
-    std::function<void()> shutDownFromTheTask = [owner, events, tc] {
+    std::function<void()> shut_down_from_the_task = [owner, events, tc] {
       const Error err = (*owner)->Shutdown(Background());
       events->Add("Shutdown from the task returned " + err.message());
-      if (tc.lastOwnerGoes) owner->reset();
+      if (tc.last_owner_goes) owner->reset();
     };
     ScriptedScraper a{.name = "a", .events = events};
-    if (tc.fromScraper) {
-      a.batch = [shutDownFromTheTask] {
-        shutDownFromTheTask();
+    if (tc.from_scraper) {
+      a.batch = [shut_down_from_the_task] {
+        shut_down_from_the_task();
         return Batch("a", 1, 1);
       };
     } else {
-      consumer_->OnConsume(shutDownFromTheTask);
+      consumer_->OnConsume(shut_down_from_the_task);
     }
     ScriptedScraper b{
-        .name = "b", .shutdownErr = errors::New("b stuck"), .throws = tc.throws, .events = events};
+        .name = "b", .shutdown_err = errors::New("b stuck"), .throws = tc.throws, .events = events};
     ScriptedScraper c{.name = "c", .events = events};
     *owner = NewController({a.Make(), b.Make(), c.Make()});
-    std::shared_ptr<component::MetricsReceiver> receiver = tc.lastOwnerGoes ? nullptr : *owner;
+    std::shared_ptr<component::MetricsReceiver> receiver = tc.last_owner_goes ? nullptr : *owner;
 
     ASSERT_FALSE((*owner)->Start(Background(), nullptr));
     ticks_->Fire();
@@ -445,12 +445,12 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     std::vector<std::string> want = {
         "a start",  "b start",  "c start",  "a scrape", "b scrape", "c scrape",
         "Shutdown from the task returned ", "a shutdown", "b shutdown", "c shutdown"};
-    if (tc.fromScraper) {  // b and c are still scraped
+    if (tc.from_scraper) {  // b and c are still scraped
       std::rotate(want.begin() + 4, want.begin() + 6, want.begin() + 7);
     }
     EXPECT_EQ(events->All(), want);
     ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over";
-    if (tc.lastOwnerGoes) continue;  // the task ends by itself
+    if (tc.last_owner_goes) continue;  // the task ends by itself
 
     // Waits for the task, which logged the scrapers' errors as it ended.
     EXPECT_FALSE(receiver->Shutdown(Background()));
@@ -493,7 +493,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
     // b's Start reaches the receiver through this.
     auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
     std::promise<void> release;  // lets b's Start return, at the latest when it goes
-    ScriptedScraper b{.name = "b", .shutdownErr = errors::New("b stuck"), .events = events};
+    ScriptedScraper b{.name = "b", .shutdown_err = errors::New("b stuck"), .events = events};
     if (from_inside) {
       b.on_start = [owner, events] {
         const Error err = (*owner)->Shutdown(Background());
@@ -505,10 +505,10 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       };
     }
     *owner = NewController(
-        {ScriptedScraper{.name = "a", .shutdownErr = errors::New("a stuck"), .events = events}
+        {ScriptedScraper{.name = "a", .shutdown_err = errors::New("a stuck"), .events = events}
              .Make(),
          b.Make(),
-         ScriptedScraper{.name = "c", .shutdownErr = errors::New("c stuck"), .events = events}
+         ScriptedScraper{.name = "c", .shutdown_err = errors::New("c stuck"), .events = events}
              .Make()});
     std::shared_ptr<component::MetricsReceiver> receiver = *owner;
 
@@ -638,7 +638,7 @@ TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
 
 TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {
   ScriptedScraper scripted{.name = "s"};
-  auto receiver = NewController({scripted.Make()}, /*manualTicks=*/false, 1h);
+  auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1h);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   std::future<Error> shutdown =
       std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
@@ -649,7 +649,7 @@ TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {
 
 TEST_F(ControllerTest, RunsOnItsOwnTicker) {
   ScriptedScraper scripted{.name = "s", .batch = [] { return Batch("a", 1, 1); }};
-  auto receiver = NewController({scripted.Make()}, /*manualTicks=*/false, 1ms);
+  auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1ms);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   EXPECT_TRUE(consumer_->WaitFor(3)) << "guard";
   ASSERT_FALSE(receiver->Shutdown(Background()));

@@ -69,17 +69,17 @@ class RecordingConsumer final : public consumer::Metrics {
   consumer::Capabilities Capabilities() const override { return {}; }
 
   Error ConsumeMetrics(const Context& ctx, pdata::Metrics md) override {
-    int running = ++inFlight_;
-    int seen = maxInFlight_.load();
-    while (running > seen && !maxInFlight_.compare_exchange_weak(seen, running)) {
+    int running = ++in_flight_;
+    int seen = max_in_flight_.load();
+    while (running > seen && !max_in_flight_.compare_exchange_weak(seen, running)) {
     }
     {
       std::lock_guard lock(mu_);
       consumed_.push_back({md, stats::FromContext(ctx), trace::SpanContextFromContext(ctx)});
     }
-    --inFlight_;
+    --in_flight_;
     cv_.notify_all();
-    if (onConsume_) onConsume_();
+    if (on_consume_) on_consume_();
     return err_;
   }
 
@@ -95,21 +95,21 @@ class RecordingConsumer final : public consumer::Metrics {
   }
 
   // The most consumes that ever ran at once.
-  int MaxInFlight() const { return maxInFlight_.load(); }
+  int MaxInFlight() const { return max_in_flight_.load(); }
 
   void SetError(Error err) { err_ = std::move(err); }  // before the controller starts
 
   // Runs `f` at the end of every ConsumeMetrics, after the batch is recorded
   // (it may throw); set before the controller starts.
-  void OnConsume(std::function<void()> f) { onConsume_ = std::move(f); }
+  void OnConsume(std::function<void()> f) { on_consume_ = std::move(f); }
 
  private:
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::vector<Consumed> consumed_;
-  std::atomic<int> inFlight_{0}, maxInFlight_{0};
+  std::atomic<int> in_flight_{0}, max_in_flight_{0};
   Error err_;
-  std::function<void()> onConsume_;
+  std::function<void()> on_consume_;
 };
 
 // What scrapers went through, in order ("a start", "a scrape", "a shutdown"),
@@ -167,11 +167,11 @@ class ControllerTest : public ::testing::Test {
   }
 
   std::shared_ptr<component::MetricsReceiver> NewController(
-      std::vector<std::shared_ptr<Scraper>> scrapers, bool manualTicks = true,
+      std::vector<std::shared_ptr<Scraper>> scrapers, bool manual_ticks = true,
       std::chrono::nanoseconds interval = std::chrono::seconds(10)) {
     std::vector<ScraperControllerOption> options;
     for (auto& s : scrapers) options.push_back(AddScraper(s));
-    if (manualTicks) options.push_back(WithTickSource(ticks_));
+    if (manual_ticks) options.push_back(WithTickSource(ticks_));
     auto [r, err] = NewScraperControllerReceiver(Settings(interval), CreateSettings(), consumer_,
                                                  std::move(options));
     EXPECT_FALSE(err);
@@ -220,9 +220,9 @@ struct ScriptedScraper {
   std::string name{};
   std::function<pdata::Metrics()> batch{};  // empty: the null batch
   Error err{};
-  Error startErr{}, shutdownErr{};
-  // How many starts, from the first, fail with `startErr`; -1: all of them.
-  int failingStarts = -1;
+  Error start_err{}, shutdown_err{};
+  // How many starts, from the first, fail with `start_err`; -1: all of them.
+  int failing_starts = -1;
   // A start that fails and a shutdown with an error throw a std::runtime_error
   // with the error's text instead of returning the error.
   bool throws = false;
@@ -240,8 +240,8 @@ struct ScriptedScraper {
           events->Add(name + " scrape");
           return Result<pdata::Metrics>(batch ? batch() : pdata::Metrics(), err);
         },
-        {[name = name, starts = starts, shutdowns = shutdowns, startErr = startErr,
-          shutdownErr = shutdownErr, failingStarts = failingStarts, throws = throws,
+        {[name = name, starts = starts, shutdowns = shutdowns, start_err = start_err,
+          shutdown_err = shutdown_err, failing_starts = failing_starts, throws = throws,
           on_start = on_start, on_shutdown = on_shutdown, events = events](baseScraper& b) {
           auto give = [throws](const Error& err) {
             if (throws && err) throw std::runtime_error(err.message());
@@ -251,13 +251,13 @@ struct ScriptedScraper {
             events->Add(name + " start");
             if (on_start) on_start();
             const int n = ++*starts;
-            return give(failingStarts < 0 || n <= failingStarts ? startErr : Error());
+            return give(failing_starts < 0 || n <= failing_starts ? start_err : Error());
           };
           b.ShutdownFunc = [=](const Context&) {
             events->Add(name + " shutdown");
             if (on_shutdown) on_shutdown();
             ++*shutdowns;
-            return give(shutdownErr);
+            return give(shutdown_err);
           };
         }});
     EXPECT_FALSE(err2);

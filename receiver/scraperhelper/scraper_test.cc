@@ -15,24 +15,24 @@ TEST(ScraperTest, NeedsAScrapeFunction) {
 
 TEST(ScraperTest, WrapsItsFunctions) {
   const pdata::Metrics batch = pdata::NewMetrics();
-  const Error scrapeErr = errors::New("partly"), startErr = errors::New("start");
+  const Error scrape_err = errors::New("partly"), start_err = errors::New("start");
   int starts = 0;
   auto [scraper, err] = NewScraper(
-      "postgresql", [&](const Context&) { return Result<pdata::Metrics>(batch, scrapeErr); },
+      "postgresql", [&](const Context&) { return Result<pdata::Metrics>(batch, scrape_err); },
       {[&](baseScraper& s) {
         s.StartFunc = [&](const Context&, component::Host*) {
           ++starts;
-          return startErr;
+          return start_err;
         };
       }});
   ASSERT_FALSE(err);
   EXPECT_EQ(scraper->ID(), config::NewComponentID("postgresql"));
   EXPECT_EQ(scraper->ID().Name(), "");
 
-  auto [md, scrapeGot] = scraper->Scrape(Background());
+  auto [md, scrape_got] = scraper->Scrape(Background());
   EXPECT_EQ(md, batch) << "the function's results, unchanged";
-  EXPECT_EQ(scrapeGot, scrapeErr);
-  EXPECT_EQ(scraper->Start(Background(), nullptr), startErr);
+  EXPECT_EQ(scrape_got, scrape_err);
+  EXPECT_EQ(scraper->Start(Background(), nullptr), start_err);
   EXPECT_EQ(starts, 1);
   EXPECT_FALSE(scraper->Shutdown(Background())) << "no shutdown function: nothing to do";
 }

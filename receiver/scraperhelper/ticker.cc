@@ -9,7 +9,7 @@ namespace ambrel::scraperhelper {
 using Clock = std::chrono::steady_clock;
 static_assert(std::is_same_v<Clock::duration, std::chrono::nanoseconds>);
 
-Clock::time_point nextTickAfter(Clock::time_point t0, std::chrono::nanoseconds period,
+Clock::time_point NextTickAfter(Clock::time_point t0, std::chrono::nanoseconds period,
                                 Clock::time_point now) {
   AMBREL_CHECK(period.count() > 0, "the tick period must be positive");
   const int64_t elapsed = now > t0 ? (now - t0).count() : 0;
@@ -23,14 +23,14 @@ Clock::time_point nextTickAfter(Clock::time_point t0, std::chrono::nanoseconds p
 }
 
 GridTicker::GridTicker(std::chrono::nanoseconds period)
-    : t0_(Clock::now()), period_(period), next_(nextTickAfter(t0_, period_, t0_)) {}
+    : t0_(Clock::now()), period_(period), next_(NextTickAfter(t0_, period_, t0_)) {}
 
 bool GridTicker::WaitForTick(std::stop_token stop) {
   std::unique_lock lock(mu_);
   while (!stop.stop_requested()) {
     const Clock::time_point now = Clock::now();
     if (now >= next_) {
-      next_ = nextTickAfter(t0_, period_, now);
+      next_ = NextTickAfter(t0_, period_, now);
       return true;
     }
     if (next_ == Clock::time_point::max()) {

@@ -21,7 +21,7 @@ class TickSource {
 // The first point of the grid t0 + k * period (k = 1, 2, ...) that lies after
 // `now`; `time_point::max()` when that point lies beyond the clock's range.
 // `period` is positive.
-std::chrono::steady_clock::time_point nextTickAfter(std::chrono::steady_clock::time_point t0,
+std::chrono::steady_clock::time_point NextTickAfter(std::chrono::steady_clock::time_point t0,
                                                     std::chrono::nanoseconds period,
                                                     std::chrono::steady_clock::time_point now);
 

@@ -32,7 +32,7 @@ TEST(NextTickAfterTest, FirstGridPointAfterNow) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    EXPECT_EQ(nextTickAfter(t0, tc.period, tc.now), tc.want);
+    EXPECT_EQ(NextTickAfter(t0, tc.period, tc.now), tc.want);
   }
 }
 
@@ -42,12 +42,12 @@ TEST(NextTickAfterTest, FirstGridPointAfterNow) {
 std::vector<std::chrono::nanoseconds> TickTimes(
     std::chrono::nanoseconds p, const std::vector<std::chrono::nanoseconds>& cycles) {
   const Clock::time_point t0{};
-  Clock::time_point now = t0, deadline = nextTickAfter(t0, p, t0);
+  Clock::time_point now = t0, deadline = NextTickAfter(t0, p, t0);
   std::vector<std::chrono::nanoseconds> out;
   for (std::chrono::nanoseconds cycle : cycles) {
     now = std::max(now, deadline);
     out.push_back(now - t0);
-    deadline = nextTickAfter(t0, p, now);
+    deadline = NextTickAfter(t0, p, now);
     now += cycle;
   }
   return out;

@@ -35,7 +35,7 @@ struct Target {
       batch.ResourceMetrics().AppendEmpty().InstrumentationLibraryMetrics().AppendEmpty().Metrics();
 };
 
-std::vector<std::string> names(pdata::MetricSlice metrics) {
+std::vector<std::string> Names(pdata::MetricSlice metrics) {
   std::vector<std::string> out;
   for (int64_t i = 0; i < metrics.Len(); ++i) out.push_back(metrics.At(i).Name());
   return out;
@@ -68,7 +68,7 @@ TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
   Target target;
   pdata::MetricSlice list = target.list;
   all.Emit(list);
-  EXPECT_THAT(names(list),
+  EXPECT_THAT(Names(list),
               ElementsAre("postgresql.backends", "postgresql.blocks_read", "postgresql.commits",
                           "postgresql.db_size", "postgresql.operations", "postgresql.rollbacks",
                           "postgresql.rows"));
@@ -83,20 +83,20 @@ TEST(MetricsBuilderTest, EmitsTheMetricsWithPointsInOrderAndNothingTwice) {
   some.RecordPostgresqlCommitsDataPoint(kTs, 1, "db");
   some.RecordPostgresqlRowsDataPoint(kTs, 2, "db", "public.t", "dead");
   some.RecordPostgresqlBackendsDataPoint(kTs, 3, "db");
-  Target otherTarget;
-  pdata::MetricSlice other = otherTarget.list;
+  Target other_target;
+  pdata::MetricSlice other = other_target.list;
   other.AppendEmpty().SetName("already there");
   some.Emit(other);
-  EXPECT_THAT(names(other), ElementsAre("already there", "postgresql.backends", "postgresql.rows"));
+  EXPECT_THAT(Names(other), ElementsAre("already there", "postgresql.backends", "postgresql.rows"));
   EXPECT_EQ(other.At(2).Sum().DataPoints().Len(), 1);
 
   MetricsSettings none;
   MetricsBuilder disabled = NewMetricsBuilder(none);
   RecordOneOfEach(disabled);
-  Target emptyTarget;
-  pdata::MetricSlice empty = emptyTarget.list;
+  Target empty_target;
+  pdata::MetricSlice empty = empty_target.list;
   disabled.Emit(empty);
-  EXPECT_THAT(names(empty), IsEmpty());
+  EXPECT_THAT(Names(empty), IsEmpty());
 }
 
 TEST(MetricsBuilderTest, EveryMetricHasItsPropertiesAndPointsWithTheirAttributes) {
