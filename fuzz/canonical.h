@@ -48,14 +48,14 @@ void CanonicalizeField(T& v) {
 template <protort::Record R>
 void Canonicalize(R& r) {
   protort::ForEachEntry<R>([&r](auto e) {
-    if constexpr (protort::kIsOneof<decltype(e.def)>) {
-      protort::VisitSetMember(e, r.*e.def.member, [](auto, auto& member) {
+    if constexpr (protort::kIsOneof<decltype(e.kDef)>) {
+      protort::VisitSetMember(e, r.*e.kDef.member, [](auto, auto& member) {
         if constexpr (protort::IsUniquePtr<std::remove_cvref_t<decltype(member)>>::value) {
           if (member) Canonicalize(*member);
         }
       });
     } else {
-      internal::CanonicalizeField(r.*e.def.member);
+      internal::CanonicalizeField(r.*e.kDef.member);
     }
   });
 }

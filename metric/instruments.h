@@ -27,11 +27,11 @@ namespace ambrel::metric {
 
 // The number of a value: an int64_t under Int64Kind, a double under Float64Kind.
 template <class T>
-inline constexpr number::Kind numberKindOf =
+inline constexpr number::Kind kNumberKindOf =
     std::is_same_v<T, int64_t> ? number::Int64Kind : number::Float64Kind;
 
 template <class T>
-number::Number numberOf(T value) noexcept {
+number::Number NumberOf(T value) noexcept {
   static_assert(std::is_same_v<T, int64_t> || std::is_same_v<T, double>);
   if constexpr (std::is_same_v<T, int64_t>) {
     return number::NewInt64Number(value);
@@ -79,69 +79,69 @@ class asyncInstrument {
 // instrument of kind K. Counters and up-down counters `Add`, histograms
 // `Record`; neither checks the sign of the value.
 template <class T, sdkapi::InstrumentKind K>
-class syncRecord final : public syncInstrument {
+class SyncRecord final : public syncInstrument {
   static_assert(sdkapi::Synchronous(K));
 
  public:
   using value_type = T;
   static constexpr sdkapi::InstrumentKind kInstrumentKind = K;
-  static constexpr number::Kind kNumberKind = numberKindOf<T>;
+  static constexpr number::Kind kNumberKind = kNumberKindOf<T>;
 
-  syncRecord() = default;
-  explicit syncRecord(std::shared_ptr<sdkapi::SyncImpl> instrument)
+  SyncRecord() = default;
+  explicit SyncRecord(std::shared_ptr<sdkapi::SyncImpl> instrument)
       : syncInstrument(std::move(instrument)) {}
 
   void Add(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
       requires(K != sdkapi::HistogramInstrumentKind) {
-    directRecord(ctx, numberOf(value), labels);
+    directRecord(ctx, NumberOf(value), labels);
   }
 
   void Record(const Context& ctx, T value, std::span<const attribute::KeyValue> labels = {}) const
       requires(K == sdkapi::HistogramInstrumentKind) {
-    directRecord(ctx, numberOf(value), labels);
+    directRecord(ctx, NumberOf(value), labels);
   }
 
   // The value for this instrument, for `Meter::RecordBatch`.
   sdkapi::Measurement Measurement(T value) const {
-    return sdkapi::NewMeasurement(SyncImpl(), numberOf(value));
+    return sdkapi::NewMeasurement(SyncImpl(), NumberOf(value));
   }
 };
 
 // An asynchronous record of values of type T for an instrument of kind K.
 template <class T, sdkapi::InstrumentKind K>
-class asyncRecord final : public asyncInstrument {
+class AsyncRecord final : public asyncInstrument {
   static_assert(sdkapi::Asynchronous(K));
 
  public:
   using value_type = T;
   static constexpr sdkapi::InstrumentKind kInstrumentKind = K;
-  static constexpr number::Kind kNumberKind = numberKindOf<T>;
+  static constexpr number::Kind kNumberKind = kNumberKindOf<T>;
 
-  asyncRecord() = default;
-  explicit asyncRecord(std::shared_ptr<sdkapi::AsyncImpl> instrument)
+  AsyncRecord() = default;
+  explicit AsyncRecord(std::shared_ptr<sdkapi::AsyncImpl> instrument)
       : asyncInstrument(std::move(instrument)) {}
 
   // The value for this instrument, for `BatchObserverResult::Observe`.
   sdkapi::Observation Observation(T value) const {
-    return sdkapi::NewObservation(AsyncImpl(), numberOf(value));
+    return sdkapi::NewObservation(AsyncImpl(), NumberOf(value));
   }
 };
 
-using Int64Counter = syncRecord<int64_t, sdkapi::CounterInstrumentKind>;
-using Float64Counter = syncRecord<double, sdkapi::CounterInstrumentKind>;
-using Int64UpDownCounter = syncRecord<int64_t, sdkapi::UpDownCounterInstrumentKind>;
-using Float64UpDownCounter = syncRecord<double, sdkapi::UpDownCounterInstrumentKind>;
-using Int64Histogram = syncRecord<int64_t, sdkapi::HistogramInstrumentKind>;
-using Float64Histogram = syncRecord<double, sdkapi::HistogramInstrumentKind>;
+using Int64Counter = SyncRecord<int64_t, sdkapi::CounterInstrumentKind>;
+using Float64Counter = SyncRecord<double, sdkapi::CounterInstrumentKind>;
+using Int64UpDownCounter = SyncRecord<int64_t, sdkapi::UpDownCounterInstrumentKind>;
+using Float64UpDownCounter = SyncRecord<double, sdkapi::UpDownCounterInstrumentKind>;
+using Int64Histogram = SyncRecord<int64_t, sdkapi::HistogramInstrumentKind>;
+using Float64Histogram = SyncRecord<double, sdkapi::HistogramInstrumentKind>;
 
-using Int64GaugeObserver = asyncRecord<int64_t, sdkapi::GaugeObserverInstrumentKind>;
-using Float64GaugeObserver = asyncRecord<double, sdkapi::GaugeObserverInstrumentKind>;
-using Int64CounterObserver = asyncRecord<int64_t, sdkapi::CounterObserverInstrumentKind>;
-using Float64CounterObserver = asyncRecord<double, sdkapi::CounterObserverInstrumentKind>;
+using Int64GaugeObserver = AsyncRecord<int64_t, sdkapi::GaugeObserverInstrumentKind>;
+using Float64GaugeObserver = AsyncRecord<double, sdkapi::GaugeObserverInstrumentKind>;
+using Int64CounterObserver = AsyncRecord<int64_t, sdkapi::CounterObserverInstrumentKind>;
+using Float64CounterObserver = AsyncRecord<double, sdkapi::CounterObserverInstrumentKind>;
 using Int64UpDownCounterObserver =
-    asyncRecord<int64_t, sdkapi::UpDownCounterObserverInstrumentKind>;
+    AsyncRecord<int64_t, sdkapi::UpDownCounterObserverInstrumentKind>;
 using Float64UpDownCounterObserver =
-    asyncRecord<double, sdkapi::UpDownCounterObserverInstrumentKind>;
+    AsyncRecord<double, sdkapi::UpDownCounterObserverInstrumentKind>;
 
 }  // namespace ambrel::metric
 

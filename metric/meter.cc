@@ -12,7 +12,7 @@ namespace {
 // What every constructor ends with: an instrument always, and an error when
 // the implementation gave one or gave nothing at all.
 template <class Impl>
-Result<std::shared_ptr<Impl>> checkNew(Result<std::shared_ptr<Impl>> made,
+Result<std::shared_ptr<Impl>> CheckNew(Result<std::shared_ptr<Impl>> made,
                                        const std::shared_ptr<Impl>& noop) {
   if (made.value == nullptr) {
     made.value = noop;
@@ -23,12 +23,12 @@ Result<std::shared_ptr<Impl>> checkNew(Result<std::shared_ptr<Impl>> made,
 
 Result<std::shared_ptr<sdkapi::SyncImpl>> checkNewSync(
     Result<std::shared_ptr<sdkapi::SyncImpl>> made) {
-  return checkNew(std::move(made), sdkapi::NewNoopSyncInstrument());
+  return CheckNew(std::move(made), sdkapi::NewNoopSyncInstrument());
 }
 
 Result<std::shared_ptr<sdkapi::AsyncImpl>> checkNewAsync(
     Result<std::shared_ptr<sdkapi::AsyncImpl>> made) {
-  return checkNew(std::move(made), sdkapi::NewNoopAsyncInstrument());
+  return CheckNew(std::move(made), sdkapi::NewNoopAsyncInstrument());
 }
 
 sdkapi::Descriptor DescriptorOf(std::string_view name, sdkapi::InstrumentKind ikind,
@@ -79,14 +79,14 @@ Result<std::shared_ptr<sdkapi::AsyncImpl>> Meter::newAsync(
 }
 
 template <class R>
-Result<R> Meter::newSyncRecord(std::string_view name,
+Result<R> Meter::NewSyncRecord(std::string_view name,
                                std::span<const InstrumentOption> opts) const {
   auto [instrument, err] = checkNewSync(newSync(name, R::kInstrumentKind, R::kNumberKind, opts));
   return {R(std::move(instrument)), std::move(err)};
 }
 
 template <class R>
-Result<R> Meter::newAsyncRecord(std::string_view name, std::span<const InstrumentOption> opts,
+Result<R> Meter::NewAsyncRecord(std::string_view name, std::span<const InstrumentOption> opts,
                                 std::shared_ptr<sdkapi::AsyncRunner> runner) const {
   auto [instrument, err] =
       checkNewAsync(newAsync(name, R::kInstrumentKind, R::kNumberKind, opts, std::move(runner)));
@@ -94,99 +94,99 @@ Result<R> Meter::newAsyncRecord(std::string_view name, std::span<const Instrumen
 }
 
 template <class R>
-Result<R> Meter::newObserver(std::string_view name, ObserverFunc<typename R::value_type> callback,
+Result<R> Meter::NewObserver(std::string_view name, ObserverFunc<typename R::value_type> callback,
                              std::span<const InstrumentOption> opts) const {
   // No callback: nothing to observe, so the implementation is not asked.
   if (!callback) return R();
-  return newAsyncRecord<R>(name, opts, newAsyncRunner<typename R::value_type>(std::move(callback)));
+  return NewAsyncRecord<R>(name, opts, NewAsyncRunner<typename R::value_type>(std::move(callback)));
 }
 
 Result<Int64Counter> Meter::NewInt64Counter(std::string_view name,
                                             std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Int64Counter>(name, opts);
+  return NewSyncRecord<Int64Counter>(name, opts);
 }
 Result<Float64Counter> Meter::NewFloat64Counter(std::string_view name,
                                                 std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Float64Counter>(name, opts);
+  return NewSyncRecord<Float64Counter>(name, opts);
 }
 Result<Int64UpDownCounter> Meter::NewInt64UpDownCounter(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Int64UpDownCounter>(name, opts);
+  return NewSyncRecord<Int64UpDownCounter>(name, opts);
 }
 Result<Float64UpDownCounter> Meter::NewFloat64UpDownCounter(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Float64UpDownCounter>(name, opts);
+  return NewSyncRecord<Float64UpDownCounter>(name, opts);
 }
 Result<Int64Histogram> Meter::NewInt64Histogram(std::string_view name,
                                                 std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Int64Histogram>(name, opts);
+  return NewSyncRecord<Int64Histogram>(name, opts);
 }
 Result<Float64Histogram> Meter::NewFloat64Histogram(std::string_view name,
                                                     std::span<const InstrumentOption> opts) const {
-  return newSyncRecord<Float64Histogram>(name, opts);
+  return NewSyncRecord<Float64Histogram>(name, opts);
 }
 
 Result<Int64GaugeObserver> Meter::NewInt64GaugeObserver(
     std::string_view name, Int64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Int64GaugeObserver>(name, std::move(callback), opts);
+  return NewObserver<Int64GaugeObserver>(name, std::move(callback), opts);
 }
 Result<Float64GaugeObserver> Meter::NewFloat64GaugeObserver(
     std::string_view name, Float64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Float64GaugeObserver>(name, std::move(callback), opts);
+  return NewObserver<Float64GaugeObserver>(name, std::move(callback), opts);
 }
 Result<Int64CounterObserver> Meter::NewInt64CounterObserver(
     std::string_view name, Int64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Int64CounterObserver>(name, std::move(callback), opts);
+  return NewObserver<Int64CounterObserver>(name, std::move(callback), opts);
 }
 Result<Float64CounterObserver> Meter::NewFloat64CounterObserver(
     std::string_view name, Float64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Float64CounterObserver>(name, std::move(callback), opts);
+  return NewObserver<Float64CounterObserver>(name, std::move(callback), opts);
 }
 Result<Int64UpDownCounterObserver> Meter::NewInt64UpDownCounterObserver(
     std::string_view name, Int64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Int64UpDownCounterObserver>(name, std::move(callback), opts);
+  return NewObserver<Int64UpDownCounterObserver>(name, std::move(callback), opts);
 }
 Result<Float64UpDownCounterObserver> Meter::NewFloat64UpDownCounterObserver(
     std::string_view name, Float64ObserverFunc callback,
     std::span<const InstrumentOption> opts) const {
-  return newObserver<Float64UpDownCounterObserver>(name, std::move(callback), opts);
+  return NewObserver<Float64UpDownCounterObserver>(name, std::move(callback), opts);
 }
 
 template <class R>
-Result<R> BatchObserver::newRecord(std::string_view name,
+Result<R> BatchObserver::NewRecord(std::string_view name,
                                    std::span<const InstrumentOption> opts) const {
   if (!runner_) return R();
-  return meter_.newAsyncRecord<R>(name, opts, runner_);
+  return meter_.NewAsyncRecord<R>(name, opts, runner_);
 }
 
 Result<Int64GaugeObserver> BatchObserver::NewInt64GaugeObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Int64GaugeObserver>(name, opts);
+  return NewRecord<Int64GaugeObserver>(name, opts);
 }
 Result<Float64GaugeObserver> BatchObserver::NewFloat64GaugeObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Float64GaugeObserver>(name, opts);
+  return NewRecord<Float64GaugeObserver>(name, opts);
 }
 Result<Int64CounterObserver> BatchObserver::NewInt64CounterObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Int64CounterObserver>(name, opts);
+  return NewRecord<Int64CounterObserver>(name, opts);
 }
 Result<Float64CounterObserver> BatchObserver::NewFloat64CounterObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Float64CounterObserver>(name, opts);
+  return NewRecord<Float64CounterObserver>(name, opts);
 }
 Result<Int64UpDownCounterObserver> BatchObserver::NewInt64UpDownCounterObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Int64UpDownCounterObserver>(name, opts);
+  return NewRecord<Int64UpDownCounterObserver>(name, opts);
 }
 Result<Float64UpDownCounterObserver> BatchObserver::NewFloat64UpDownCounterObserver(
     std::string_view name, std::span<const InstrumentOption> opts) const {
-  return newRecord<Float64UpDownCounterObserver>(name, opts);
+  return NewRecord<Float64UpDownCounterObserver>(name, opts);
 }
 
 }  // namespace ambrel::metric

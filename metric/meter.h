@@ -102,12 +102,12 @@ class Meter {
       std::span<const InstrumentOption> opts, std::shared_ptr<sdkapi::AsyncRunner> runner) const;
 
   template <class R>
-  Result<R> newSyncRecord(std::string_view name, std::span<const InstrumentOption> opts) const;
+  Result<R> NewSyncRecord(std::string_view name, std::span<const InstrumentOption> opts) const;
   template <class R>
-  Result<R> newAsyncRecord(std::string_view name, std::span<const InstrumentOption> opts,
+  Result<R> NewAsyncRecord(std::string_view name, std::span<const InstrumentOption> opts,
                            std::shared_ptr<sdkapi::AsyncRunner> runner) const;
   template <class R>
-  Result<R> newObserver(std::string_view name, ObserverFunc<typename R::value_type> callback,
+  Result<R> NewObserver(std::string_view name, ObserverFunc<typename R::value_type> callback,
                         std::span<const InstrumentOption> opts) const;
 
   std::shared_ptr<sdkapi::MeterImpl> impl_;
@@ -140,7 +140,7 @@ class BatchObserver {
       : meter_(std::move(meter)), runner_(std::move(runner)) {}
 
   template <class R>
-  Result<R> newRecord(std::string_view name, std::span<const InstrumentOption> opts) const;
+  Result<R> NewRecord(std::string_view name, std::span<const InstrumentOption> opts) const;
 
   metric::Meter meter_;
   std::shared_ptr<sdkapi::AsyncBatchRunner> runner_;

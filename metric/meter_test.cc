@@ -208,10 +208,10 @@ TEST(InstrumentRecords, DefaultConstructedHoldTheNoopInstrument) {
 
 class MeterWithImpl : public ::testing::Test {
  protected:
-  std::shared_ptr<StrictMock<MockMeterImpl>> impl = std::make_shared<StrictMock<MockMeterImpl>>();
-  Meter meter{impl};
-  std::shared_ptr<MockSyncImpl> sync = std::make_shared<MockSyncImpl>();
-  std::shared_ptr<MockAsyncImpl> async = std::make_shared<MockAsyncImpl>();
+  std::shared_ptr<StrictMock<MockMeterImpl>> impl_ = std::make_shared<StrictMock<MockMeterImpl>>();
+  Meter meter_{impl_};
+  std::shared_ptr<MockSyncImpl> sync_ = std::make_shared<MockSyncImpl>();
+  std::shared_ptr<MockAsyncImpl> async_ = std::make_shared<MockAsyncImpl>();
 };
 
 TEST_F(MeterWithImpl, ConstructorsHandTheImplementationTheirDescriptor) {
@@ -231,18 +231,18 @@ TEST_F(MeterWithImpl, ConstructorsHandTheImplementationTheirDescriptor) {
       std::shared_ptr<sdkapi::AsyncRunner> runner;
       const void* instrument;
       if (sdkapi::Synchronous(c.ikind)) {
-        EXPECT_CALL(*impl, NewSyncInstrument(_))
+        EXPECT_CALL(*impl_, NewSyncInstrument(_))
             .WillOnce(
-                DoAll(SaveArg<0>(&got), Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync))));
-        instrument = sync.get();
+                DoAll(SaveArg<0>(&got), Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync_))));
+        instrument = sync_.get();
       } else {
-        EXPECT_CALL(*impl, NewAsyncInstrument(_, _))
+        EXPECT_CALL(*impl_, NewAsyncInstrument(_, _))
             .WillOnce(DoAll(SaveArg<0>(&got), SaveArg<1>(&runner),
-                            Return(Result<std::shared_ptr<sdkapi::AsyncImpl>>(async))));
-        instrument = async.get();
+                            Return(Result<std::shared_ptr<sdkapi::AsyncImpl>>(async_))));
+        instrument = async_.get();
       }
-      const Made made = c.make(meter, use.name, use.opts);
-      ::testing::Mock::VerifyAndClearExpectations(impl.get());
+      const Made made = c.make(meter_, use.name, use.opts);
+      ::testing::Mock::VerifyAndClearExpectations(impl_.get());
       EXPECT_FALSE(made.err);
       EXPECT_EQ(made.instrument, instrument);
       EXPECT_EQ(got.Name(), use.name);
@@ -275,34 +275,34 @@ TEST_F(MeterWithImpl, WhatTheImplementationGivesIsCheckedTheSameWayForBothSorts)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_CALL(*impl, NewSyncInstrument(_))
+    EXPECT_CALL(*impl_, NewSyncInstrument(_))
         .WillOnce(Return(
-            Result<std::shared_ptr<sdkapi::SyncImpl>>(c.instrument ? sync : nullptr, c.err)));
-    auto [counter, sync_err] = meter.NewFloat64Counter("c");
-    EXPECT_EQ(counter.SyncImpl(), c.want_impl ? sync : sdkapi::NewNoopSyncInstrument());
+            Result<std::shared_ptr<sdkapi::SyncImpl>>(c.instrument ? sync_ : nullptr, c.err)));
+    auto [counter, sync_err] = meter_.NewFloat64Counter("c");
+    EXPECT_EQ(counter.SyncImpl(), c.want_impl ? sync_ : sdkapi::NewNoopSyncInstrument());
     EXPECT_EQ(sync_err, c.want_err);
 
-    EXPECT_CALL(*impl, NewAsyncInstrument(_, _))
+    EXPECT_CALL(*impl_, NewAsyncInstrument(_, _))
         .Times(2)
         .WillRepeatedly(Return(
-            Result<std::shared_ptr<sdkapi::AsyncImpl>>(c.instrument ? async : nullptr, c.err)));
-    auto [gauge, async_err] = meter.NewInt64GaugeObserver("g", Int64Callback);
-    EXPECT_EQ(gauge.AsyncImpl(), c.want_impl ? async : sdkapi::NewNoopAsyncInstrument());
+            Result<std::shared_ptr<sdkapi::AsyncImpl>>(c.instrument ? async_ : nullptr, c.err)));
+    auto [gauge, async_err] = meter_.NewInt64GaugeObserver("g", Int64Callback);
+    EXPECT_EQ(gauge.AsyncImpl(), c.want_impl ? async_ : sdkapi::NewNoopAsyncInstrument());
     EXPECT_EQ(async_err, c.want_err);
-    auto [batched, batch_err] = meter.NewBatchObserver(BatchCallback).NewInt64CounterObserver("b");
-    EXPECT_EQ(batched.AsyncImpl(), c.want_impl ? async : sdkapi::NewNoopAsyncInstrument());
+    auto [batched, batch_err] = meter_.NewBatchObserver(BatchCallback).NewInt64CounterObserver("b");
+    EXPECT_EQ(batched.AsyncImpl(), c.want_impl ? async_ : sdkapi::NewNoopAsyncInstrument());
     EXPECT_EQ(batch_err, c.want_err);
-    ::testing::Mock::VerifyAndClearExpectations(impl.get());
+    ::testing::Mock::VerifyAndClearExpectations(impl_.get());
   }
   EXPECT_EQ(ErrSDKReturnedNilImpl().message(), "SDK returned a nil implementation");
 }
 
 TEST_F(MeterWithImpl, ObserverWithoutCallbackDoesNotAskTheImplementation) {
   // The strict mock fails on any call.
-  auto [gauge, err] = meter.NewInt64GaugeObserver("g", nullptr);
+  auto [gauge, err] = meter_.NewInt64GaugeObserver("g", nullptr);
   EXPECT_FALSE(err);
   EXPECT_EQ(gauge.AsyncImpl(), sdkapi::NewNoopAsyncInstrument());
-  EXPECT_EQ(meter.NewFloat64UpDownCounterObserver("u", nullptr).value.AsyncImpl(),
+  EXPECT_EQ(meter_.NewFloat64UpDownCounterObserver("u", nullptr).value.AsyncImpl(),
             sdkapi::NewNoopAsyncInstrument());
 
   // A default batch observer has no runner at all.
@@ -313,13 +313,13 @@ TEST_F(MeterWithImpl, ObserverWithoutCallbackDoesNotAskTheImplementation) {
 
 TEST_F(MeterWithImpl, OneBatchObserverGivesEveryInstrumentTheSameRunner) {
   std::vector<std::shared_ptr<sdkapi::AsyncRunner>> runners;
-  EXPECT_CALL(*impl, NewAsyncInstrument(_, _))
+  EXPECT_CALL(*impl_, NewAsyncInstrument(_, _))
       .Times(2)
       .WillRepeatedly([&](sdkapi::Descriptor, std::shared_ptr<sdkapi::AsyncRunner> r) {
         runners.push_back(r);
-        return Result<std::shared_ptr<sdkapi::AsyncImpl>>(async);
+        return Result<std::shared_ptr<sdkapi::AsyncImpl>>(async_);
       });
-  const BatchObserver batch = meter.NewBatchObserver(nullptr);  // made even without a callback
+  const BatchObserver batch = meter_.NewBatchObserver(nullptr);  // made even without a callback
   EXPECT_FALSE(batch.NewInt64GaugeObserver("a").err);
   EXPECT_FALSE(batch.NewFloat64CounterObserver("b").err);
   ASSERT_EQ(runners.size(), 2u);
@@ -332,16 +332,16 @@ TEST_F(MeterWithImpl, OneBatchObserverGivesEveryInstrumentTheSameRunner) {
 }
 
 TEST_F(MeterWithImpl, RecordingGoesToTheImplementationUnchanged) {
-  EXPECT_CALL(*impl, NewSyncInstrument(_))
-      .WillOnce(Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync)));
-  auto [counter, err] = meter.NewInt64Counter("c");
+  EXPECT_CALL(*impl_, NewSyncInstrument(_))
+      .WillOnce(Return(Result<std::shared_ptr<sdkapi::SyncImpl>>(sync_)));
+  auto [counter, err] = meter_.NewInt64Counter("c");
   ASSERT_FALSE(err);
 
   static const ContextKey<int> key{"k"};
   const Context ctx = Background().WithValue(key, 1);
   const attribute::KeyValue labels[] = {attribute::String("k", "v")};
   // No sign check: -1 reaches the implementation as the word of all ones.
-  EXPECT_CALL(*sync, RecordOne(_, number::NewNumberFromRaw(~uint64_t{0}), _))
+  EXPECT_CALL(*sync_, RecordOne(_, number::NewNumberFromRaw(~uint64_t{0}), _))
       .WillOnce([&](const Context& c, number::Number, std::span<const attribute::KeyValue> l) {
         EXPECT_EQ(c.Value(key), ctx.Value(key));
         EXPECT_EQ(l.data(), labels);
@@ -349,17 +349,17 @@ TEST_F(MeterWithImpl, RecordingGoesToTheImplementationUnchanged) {
   counter.Add(ctx, -1, labels);
 
   const sdkapi::Measurement measurements[] = {counter.Measurement(4), counter.Measurement(5)};
-  EXPECT_CALL(*impl, RecordBatch(_, _, _))
+  EXPECT_CALL(*impl_, RecordBatch(_, _, _))
       .WillOnce([&](const Context& c, std::span<const attribute::KeyValue> l,
                     std::span<const sdkapi::Measurement> m) {
         EXPECT_EQ(c.Value(key), ctx.Value(key));
         EXPECT_EQ(l.data(), labels);
         ASSERT_EQ(m.size(), 2u);
         EXPECT_EQ(m.data(), measurements);
-        EXPECT_EQ(m[0].SyncImpl(), sync);
+        EXPECT_EQ(m[0].SyncImpl(), sync_);
         EXPECT_EQ(m[1].Number().AsInt64(), 5);
       });
-  meter.RecordBatch(ctx, labels, measurements);
+  meter_.RecordBatch(ctx, labels, measurements);
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 namespace ambrel::metric {
 
 template <class T>
-void observerResult<T>::Observe(T value, std::span<const attribute::KeyValue> labels) const {
+void ObserverResult<T>::Observe(T value, std::span<const attribute::KeyValue> labels) const {
   if (!function_) return;
-  const sdkapi::Observation observation = sdkapi::NewObservation(instrument_, numberOf(value));
+  const sdkapi::Observation observation = sdkapi::NewObservation(instrument_, NumberOf(value));
   function_(labels, std::span(&observation, 1));
 }
 
-template class observerResult<int64_t>;
-template class observerResult<double>;
+template class ObserverResult<int64_t>;
+template class ObserverResult<double>;
 
 void BatchObserverResult::Observe(std::span<const attribute::KeyValue> labels,
                                   std::span<const sdkapi::Observation> observations) const {
@@ -24,22 +24,22 @@ void BatchObserverResult::Observe(std::span<const attribute::KeyValue> labels,
 namespace {
 
 template <class T>
-class singleAsyncRunner final : public sdkapi::AsyncSingleRunner {
+class SingleAsyncRunner final : public sdkapi::AsyncSingleRunner {
  public:
-  explicit singleAsyncRunner(ObserverFunc<T> callback) : callback_(std::move(callback)) {}
+  explicit SingleAsyncRunner(ObserverFunc<T> callback) : callback_(std::move(callback)) {}
 
   void Run(const Context& ctx, std::shared_ptr<sdkapi::AsyncImpl> instrument,
            sdkapi::ReceiveFunc function) override {
-    if (callback_) callback_(ctx, observerResult<T>(std::move(instrument), std::move(function)));
+    if (callback_) callback_(ctx, ObserverResult<T>(std::move(instrument), std::move(function)));
   }
 
  private:
   ObserverFunc<T> callback_;
 };
 
-class batchAsyncRunner final : public sdkapi::AsyncBatchRunner {
+class BatchAsyncRunner final : public sdkapi::AsyncBatchRunner {
  public:
-  explicit batchAsyncRunner(BatchObserverFunc callback) : callback_(std::move(callback)) {}
+  explicit BatchAsyncRunner(BatchObserverFunc callback) : callback_(std::move(callback)) {}
 
   void Run(const Context& ctx, sdkapi::ReceiveFunc function) override {
     if (callback_) callback_(ctx, BatchObserverResult(std::move(function)));
@@ -52,23 +52,23 @@ class batchAsyncRunner final : public sdkapi::AsyncBatchRunner {
 }  // namespace
 
 template <class T>
-std::shared_ptr<sdkapi::AsyncSingleRunner> newAsyncRunner(ObserverFunc<T> callback) {
-  return std::make_shared<singleAsyncRunner<T>>(std::move(callback));
+std::shared_ptr<sdkapi::AsyncSingleRunner> NewAsyncRunner(ObserverFunc<T> callback) {
+  return std::make_shared<SingleAsyncRunner<T>>(std::move(callback));
 }
 
-template std::shared_ptr<sdkapi::AsyncSingleRunner> newAsyncRunner<int64_t>(ObserverFunc<int64_t>);
-template std::shared_ptr<sdkapi::AsyncSingleRunner> newAsyncRunner<double>(ObserverFunc<double>);
+template std::shared_ptr<sdkapi::AsyncSingleRunner> NewAsyncRunner<int64_t>(ObserverFunc<int64_t>);
+template std::shared_ptr<sdkapi::AsyncSingleRunner> NewAsyncRunner<double>(ObserverFunc<double>);
 
 std::shared_ptr<sdkapi::AsyncSingleRunner> newInt64AsyncRunner(Int64ObserverFunc callback) {
-  return newAsyncRunner<int64_t>(std::move(callback));
+  return NewAsyncRunner<int64_t>(std::move(callback));
 }
 
 std::shared_ptr<sdkapi::AsyncSingleRunner> newFloat64AsyncRunner(Float64ObserverFunc callback) {
-  return newAsyncRunner<double>(std::move(callback));
+  return NewAsyncRunner<double>(std::move(callback));
 }
 
 std::shared_ptr<sdkapi::AsyncBatchRunner> newBatchAsyncRunner(BatchObserverFunc callback) {
-  return std::make_shared<batchAsyncRunner>(std::move(callback));
+  return std::make_shared<BatchAsyncRunner>(std::move(callback));
 }
 
 }  // namespace ambrel::metric

@@ -21,9 +21,9 @@ namespace ambrel::metric {
 
 // The result handed to the callback of one instrument with values of type T.
 template <class T>
-class observerResult {
+class ObserverResult {
  public:
-  observerResult(std::shared_ptr<sdkapi::AsyncImpl> instrument, sdkapi::ReceiveFunc function)
+  ObserverResult(std::shared_ptr<sdkapi::AsyncImpl> instrument, sdkapi::ReceiveFunc function)
       : instrument_(std::move(instrument)), function_(std::move(function)) {}
 
   // Reports one value with its labels: the receiving function gets the labels
@@ -35,8 +35,8 @@ class observerResult {
   sdkapi::ReceiveFunc function_;
 };
 
-using Int64ObserverResult = observerResult<int64_t>;
-using Float64ObserverResult = observerResult<double>;
+using Int64ObserverResult = ObserverResult<int64_t>;
+using Float64ObserverResult = ObserverResult<double>;
 
 // The result handed to a batch callback.
 class BatchObserverResult {
@@ -54,7 +54,7 @@ class BatchObserverResult {
 
 // The callbacks; an empty function means none.
 template <class T>
-using ObserverFunc = std::function<void(const Context&, const observerResult<T>&)>;
+using ObserverFunc = std::function<void(const Context&, const ObserverResult<T>&)>;
 using Int64ObserverFunc = ObserverFunc<int64_t>;
 using Float64ObserverFunc = ObserverFunc<double>;
 using BatchObserverFunc = std::function<void(const Context&, const BatchObserverResult&)>;
@@ -67,7 +67,7 @@ std::shared_ptr<sdkapi::AsyncBatchRunner> newBatchAsyncRunner(BatchObserverFunc 
 
 // The runner of the callback for values of type T.
 template <class T>
-std::shared_ptr<sdkapi::AsyncSingleRunner> newAsyncRunner(ObserverFunc<T> callback);
+std::shared_ptr<sdkapi::AsyncSingleRunner> NewAsyncRunner(ObserverFunc<T> callback);
 
 }  // namespace ambrel::metric
 

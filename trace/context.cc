@@ -20,7 +20,7 @@ Context ContextWithSpan(const Context& parent, std::shared_ptr<Span> span) {
 
 std::shared_ptr<Span> SpanFromContext(const Context& ctx) {
   const std::shared_ptr<Span>* span = ctx.Value(currentSpanKey);
-  if (span == nullptr || *span == nullptr) return noopSpanInstance();
+  if (span == nullptr || *span == nullptr) return NoopSpanInstance();
   return *span;
 }
 

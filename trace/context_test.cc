@@ -15,11 +15,11 @@ using ::testing::StrictMock;
 TEST(SpanFromContext, WithoutASpanGivesTheNoopSpan) {
   const std::shared_ptr<Span> span = SpanFromContext(Background());
   ASSERT_NE(span, nullptr);
-  EXPECT_EQ(span, noopSpanInstance());
+  EXPECT_EQ(span, NoopSpanInstance());
   EXPECT_FALSE(span->IsRecording());
 
   static const ContextKey<int> other{"other"};
-  EXPECT_EQ(SpanFromContext(Background().WithValue(other, 1)), noopSpanInstance());
+  EXPECT_EQ(SpanFromContext(Background().WithValue(other, 1)), NoopSpanInstance());
   EXPECT_FALSE(SpanContextFromContext(Background()).IsValid());
 }
 
@@ -33,7 +33,7 @@ TEST(SpanFromContext, GivesTheNearestSpan) {
   const Context grandchild = with_outer.WithValue(other, 8);
   const Context with_inner = ContextWithSpan(grandchild, inner);
 
-  EXPECT_EQ(SpanFromContext(parent), noopSpanInstance());  // the parent is unchanged
+  EXPECT_EQ(SpanFromContext(parent), NoopSpanInstance());  // the parent is unchanged
   EXPECT_EQ(SpanFromContext(with_outer), outer);
   EXPECT_EQ(*with_outer.Value(other), 7);  // other values stay visible
   EXPECT_EQ(SpanFromContext(grandchild), outer);
@@ -42,7 +42,7 @@ TEST(SpanFromContext, GivesTheNearestSpan) {
 
   // A null span hides the ancestors' spans.
   const Context hidden = ContextWithSpan(with_inner, nullptr);
-  EXPECT_EQ(SpanFromContext(hidden), noopSpanInstance());
+  EXPECT_EQ(SpanFromContext(hidden), NoopSpanInstance());
   EXPECT_EQ(SpanFromContext(ContextWithSpan(hidden, outer)), outer);
 }
 

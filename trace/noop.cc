@@ -18,7 +18,7 @@ std::shared_ptr<trace::Tracer> noopTracerProvider::Tracer(std::string_view,
 std::pair<Context, std::shared_ptr<Span>> noopTracer::Start(
     const Context& ctx, std::string_view, std::span<const SpanStartOption>) const {
   std::shared_ptr<Span> span = SpanFromContext(ctx);
-  if (dynamic_cast<const nonRecordingSpan*>(span.get()) == nullptr) span = noopSpanInstance();
+  if (dynamic_cast<const nonRecordingSpan*>(span.get()) == nullptr) span = NoopSpanInstance();
   return {ContextWithSpan(ctx, span), span};
 }
 
@@ -26,7 +26,7 @@ std::shared_ptr<trace::TracerProvider> noopSpan::TracerProvider() const {
   return NewNoopTracerProvider();
 }
 
-const std::shared_ptr<Span>& noopSpanInstance() {
+const std::shared_ptr<Span>& NoopSpanInstance() {
   static const std::shared_ptr<Span> span = std::make_shared<noopSpan>();
   return span;
 }

@@ -62,7 +62,7 @@ class nonRecordingSpan final : public noopSpan {
 };
 
 // The one no-op span that the no-op tracer and `SpanFromContext` hand out.
-const std::shared_ptr<Span>& noopSpanInstance();
+const std::shared_ptr<Span>& NoopSpanInstance();
 
 }  // namespace ambrel::trace
 

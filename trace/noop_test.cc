@@ -57,8 +57,8 @@ TEST(NoopTracer, ReplacesASpanOfAnotherImplementation) {
   auto other = std::make_shared<StrictMock<MockSpan>>();  // no call is expected
   const Context parent = ContextWithSpan(Background(), other);
   auto [ctx, span] = NoopTracer()->Start(parent, "op", {});
-  EXPECT_EQ(span, noopSpanInstance());
-  EXPECT_EQ(SpanFromContext(ctx), noopSpanInstance());
+  EXPECT_EQ(span, NoopSpanInstance());
+  EXPECT_EQ(SpanFromContext(ctx), NoopSpanInstance());
   EXPECT_EQ(SpanFromContext(parent), other);
 }
 

@@ -34,7 +34,7 @@
 //      comes last in the object is kept. A member read from null is still
 //      set, to its zero value.
 //   5. A key that names nothing is "unknown field %q in %v" (unless
-//      AllowUnknownFields), %v being the record's name ("v1.MetricsData").
+//      allow_unknown_fields), %v being the record's name ("v1.MetricsData").
 // Values follow the rules of values.h, and these for records and lists:
 //   embedded record   an object, or null for the zero record
 //   list of records   an array; a null element gives an empty record, never a
@@ -79,7 +79,7 @@ namespace ambrel::awire {
 // not define. A decoder holds no state between calls and may be shared.
 struct JSONDecoder {
   // Skips keys that name nothing instead of failing.
-  bool AllowUnknownFields = false;
+  bool allow_unknown_fields = false;
 
   // Resets `out`, then reads the document into it by the rules above. On
   // failure `out` holds part of the document and is meant to be dropped.
@@ -94,7 +94,7 @@ Error JSONDecoder::Unmarshal(std::string_view input, R& out) const {
   if (err) return err;
   json::Reader r(input.substr(0, end));
   internal::Context ctx;
-  ctx.allow_unknown = AllowUnknownFields;
+  ctx.allow_unknown = allow_unknown_fields;
   return internal::DecodeRecord(ctx, r, out, internal::FieldRef{&R::ProtoInfo});
 }
 

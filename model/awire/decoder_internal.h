@@ -200,7 +200,7 @@ constexpr bool Fits(int depth) {
 // A record value of kind `found`, which is skipped.
 template <class F>
 [[gnu::noinline, gnu::cold]] Error RecordValueError(json::Reader& r, json::Kind found) {
-  return TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::def.info}, found, r.Skip());
+  return TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::kDef.info}, found, r.Skip());
 }
 // A record that would lie deeper than the bound; its value is skipped.
 [[gnu::noinline, gnu::cold]] Error NestingTooDeep(json::Reader& r);
@@ -214,7 +214,7 @@ template <class F>
   Error err =
       found == json::Kind::kObject || found == json::Kind::kNull
           ? NestingTooDeep(r)
-          : TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::def.info, true}, found, r.Skip());
+          : TypeErrorAt(FieldRef{&F::RecordType::ProtoInfo, &F::kDef.info, true}, found, r.Skip());
   SkipElements(r);
   return err;
 }
@@ -285,7 +285,7 @@ template <class F, class T>
   } else if constexpr (protort::IsVector<T>::value) {
     return ReadRecordList<F>(ctx, r, value, depth + 1);
   } else {
-    return DecodeValue(ctx, r, value, FieldRef{&F::RecordType::ProtoInfo, &F::def.info});
+    return DecodeValue(ctx, r, value, FieldRef{&F::RecordType::ProtoInfo, &F::kDef.info});
   }
 }
 
@@ -298,7 +298,7 @@ using ValueReader = void (*)(Context&, json::Reader&, R&, State<R>&);
 template <class E, class R = typename E::RecordType>
 void ReadField(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
   constexpr uint32_t slot = E::kInfoIndex;
-  auto& value = dst.*E::def.member;
+  auto& value = dst.*E::kDef.member;
   if (st.decoded[slot]) ResetValue(value);
   st.decoded[slot] = true;
   Outcome(ctx, st, slot, Phase::kField, E::kIndex, ReadValue<E>(ctx, r, value, st.depth));
@@ -308,8 +308,8 @@ void ReadField(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
 // gives its value.
 template <class M, class R>
 auto& SetMember(R& dst) {
-  using Alt = typename std::remove_cvref_t<decltype(M::def)>::Alternative;
-  return (dst.*M::oneof.member).template emplace<Alt>().*M::def.member;
+  using Alt = typename std::remove_cvref_t<decltype(M::kDef)>::Alternative;
+  return (dst.*M::kOneof.member).template emplace<Alt>().*M::kDef.member;
 }
 
 // The same for a member that refers to a record, out of line: it gets a new
@@ -325,7 +325,7 @@ template <class M, class R>
 // One-of member M (a MemberAt): it replaces the member held.
 template <class M, class R = typename M::RecordType>
 void ReadMember(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
-  using T = typename std::remove_cvref_t<decltype(M::def)>::ValueType;
+  using T = typename std::remove_cvref_t<decltype(M::kDef)>::ValueType;
   if constexpr (protort::IsUniquePtr<T>::value) {
     Outcome(ctx, st, M::kInfoIndex, Phase::kMember, st.position,
             ReadValue<M>(ctx, r, SetRecordMember<M>(dst), st.depth));
@@ -339,13 +339,13 @@ void ReadMember(Context& ctx, json::Reader& r, R& dst, State<R>& st) {
 // fails.
 template <class E, class R = typename E::RecordType>
 void ReadOneofName(Context& ctx, json::Reader& r, R&, State<R>& st) {
-  constexpr uint32_t slot = protort::kFieldInfos<R>.size() + E::def.index;
+  constexpr uint32_t slot = protort::kFieldInfos<R>.size() + E::kDef.index;
   Error err;
   const json::Kind kind = r.Peek();
   if (kind == json::Kind::kNull) {
     r.ReadNull();
   } else {
-    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, E::def.name}, kind, r.Skip());
+    err = TypeErrorAt(FieldRef{&R::ProtoInfo, nullptr, false, E::kDef.name}, kind, r.Skip());
   }
   Outcome(ctx, st, slot, Phase::kField, E::kIndex, std::move(err));
 }
@@ -368,18 +368,18 @@ template <class R>
     ValueReader<R> read = nullptr;
     bool named = false;
     const auto match = [&](const auto& field, ValueReader<R> reader) {
-      const int how = NameMatch(key, field.def.info);
+      const int how = NameMatch(key, field.kDef.info);
       if (how == 0) return true;
       named = true;
       if (TakeKey(st, field.kInfoIndex, how == 2)) read = reader;
       return false;
     };
     protort::ForEachEntry<R>([&](auto e) {
-      if constexpr (protort::kIsOneof<decltype(e.def)>) {
+      if constexpr (protort::kIsOneof<decltype(e.kDef)>) {
         const bool member = !protort::ForEachMember(
             e, [&](auto mem) { return match(mem, &ReadMember<decltype(mem)>); });
         if (member) return false;
-        if (key != e.def.name) return true;
+        if (key != e.kDef.name) return true;
         named = true;
         read = &ReadOneofName<decltype(e)>;
         return false;

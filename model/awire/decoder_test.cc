@@ -401,11 +401,12 @@ TEST(DecoderTest, UnknownFieldsAllowed) {
   MetricsData md;
   const std::string doc =
       R"({"x":{"deep":[1,{"a":2}]},"resourceMetrics":[{"y":1,"schemaUrl":"a"}]})";
-  EXPECT_EQ(JSONDecoder{.AllowUnknownFields = true}.Unmarshal(doc, md), Error());
+  EXPECT_EQ(JSONDecoder{.allow_unknown_fields = true}.Unmarshal(doc, md), Error());
   EXPECT_EQ(md.String(), R"(resource_metrics { schema_url: "a" })");
   // Values are still checked.
-  EXPECT_NE(JSONDecoder{.AllowUnknownFields = true}.Unmarshal(R"({"x":1,"resourceMetrics":2})", md),
-            Error());
+  EXPECT_NE(
+      JSONDecoder{.allow_unknown_fields = true}.Unmarshal(R"({"x":1,"resourceMetrics":2})", md),
+      Error());
 }
 
 TEST(DecoderTest, ErrorKinds) {

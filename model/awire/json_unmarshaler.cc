@@ -15,16 +15,16 @@ namespace ambrel::awire {
 namespace {
 
 // The root over a new record of type R read from `buf`, handed over through
-// the signal's wrapper (fromAwire) and root conversion (fromInternalRep);
+// the signal's wrapper (from_awire) and root conversion (from_internal_rep);
 // nothing is copied. On failure, a root without a record and the decoder's
 // error.
 template <protort::Record R, class FromAwire, class FromInternalRep>
-auto ReadBatch(const JSONDecoder& decoder, std::span<const uint8_t> buf, FromAwire fromAwire,
-               FromInternalRep fromInternalRep)
-    -> Result<decltype(fromInternalRep(fromAwire(std::shared_ptr<R>())))> {
+auto ReadBatch(const JSONDecoder& decoder, std::span<const uint8_t> buf, FromAwire from_awire,
+               FromInternalRep from_internal_rep)
+    -> Result<decltype(from_internal_rep(from_awire(std::shared_ptr<R>())))> {
   auto [record, err] = internal::ReadDocument<R>(decoder, buf);
   if (err) return err;
-  return fromInternalRep(fromAwire(std::move(record)));
+  return from_internal_rep(from_awire(std::move(record)));
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ TEST(AttributeValueTest, MapValAndSliceValOfOtherKindsAreDetached) {
   EXPECT_EQ(s.StringVal(), "text");
   EXPECT_NE(s.MapVal(), m);  // each call makes a new detached map
 
-  const AttributeValue noContainer = vs.MapWithoutContainer();
-  noContainer.MapVal().InsertInt("k", 1);
-  EXPECT_EQ(noContainer.MapVal().Len(), 0);
+  const AttributeValue no_container = vs.MapWithoutContainer();
+  no_container.MapVal().InsertInt("k", 1);
+  EXPECT_EQ(no_container.MapVal().Len(), 0);
   vs.ArrayWithoutContainer().SliceVal().AppendEmpty();
   const AttributeValue arr = vs.Array({vs.Int(1)});
   EXPECT_EQ(arr.SliceVal(), arr.SliceVal());
@@ -107,11 +107,11 @@ TEST(AttributeValueTest, DetachedValuesOutliveTheirMaker) {
 TEST(AttributeValueTest, Equal) {
   ValueStore vs;
   const AttributeValue nan = vs.Double(kNaN);
-  const AttributeValue arrayWithMap = vs.Array({vs.Map({{"k", vs.Int(1)}})});
-  const AttributeValue copyOfArray = vs.Empty();
-  arrayWithMap.CopyTo(copyOfArray);
+  const AttributeValue array_with_map = vs.Array({vs.Map({{"k", vs.Int(1)}})});
+  const AttributeValue copy_of_array = vs.Empty();
+  array_with_map.CopyTo(copy_of_array);
   const AttributeValue dup = vs.Map({{"k", vs.Int(1)}, {"k", vs.Int(1)}});
-  const AttributeValue firstOnly = vs.Map({{"k", vs.Int(1)}, {"z", vs.Int(5)}});
+  const AttributeValue first_only = vs.Map({{"k", vs.Int(1)}, {"z", vs.Int(5)}});
   struct Case {
     const char* name;
     AttributeValue a, b;
@@ -137,10 +137,10 @@ TEST(AttributeValueTest, Equal) {
       {"different bytes", vs.Bytes({1, 2}), vs.Bytes({1, 3}), false},
       {"arrays", vs.Array({vs.Int(1), vs.Str("a")}), vs.Array({vs.Int(1), vs.Str("a")}), true},
       {"arrays of different length", vs.Array({vs.Int(1)}), vs.ArrayWithoutContainer(), false},
-      {"array holding a map and its copy", arrayWithMap, copyOfArray, false},
-      {"array holding a map and itself", arrayWithMap, arrayWithMap, true},
-      {"repeated keys: each entry against the first match", dup, firstOnly, true},
-      {"repeated keys: the other way round", firstOnly, dup, false},
+      {"array holding a map and its copy", array_with_map, copy_of_array, false},
+      {"array holding a map and itself", array_with_map, array_with_map, true},
+      {"repeated keys: each entry against the first match", dup, first_only, true},
+      {"repeated keys: the other way round", first_only, dup, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.a.Equal(c.b), c.want) << c.name;
 }

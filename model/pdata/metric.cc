@@ -17,13 +17,13 @@ namespace {
 
 // One data kind: its one-of member, the member's field, its handle and its
 // MetricDataType.
-template <class Alt, class H, auto kField, MetricDataType kType>
+template <class Alt, class H, auto kDataField, MetricDataType kDataType>
 struct Kind {
   using Member = Alt;
   using Handle = H;
   using Record = typename H::OrigType;
-  static constexpr auto field = kField;
-  static constexpr MetricDataType type = kType;
+  static constexpr auto kField = kDataField;
+  static constexpr MetricDataType kType = kDataType;
 };
 
 using GaugeKind = Kind<v1::Metric_Gauge, Gauge, &v1::Metric_Gauge::Gauge, MetricDataTypeGauge>;
@@ -46,7 +46,7 @@ static_assert(std::is_same_v<std::variant_alternative_t<MetricDataTypeSum, v1::i
 template <class F>
 void WithKind(MetricDataType t, F&& f) {
   [&]<class... K>(std::tuple<K...>) {
-    ((K::type == t ? (f(K{}), 0) : 0), ...);
+    ((K::kType == t ? (f(K{}), 0) : 0), ...);
   }(std::tuple<GaugeKind, SumKind, HistogramKind, ExponentialHistogramKind, SummaryKind>{});
 }
 
@@ -56,7 +56,7 @@ template <class K>
 typename K::Record* DataOf(v1::Metric& m) {
   auto* member = std::get_if<typename K::Member>(&m.Data);
   AMBREL_CHECK(member != nullptr, "pdata: data-kind accessor on a metric of another kind");
-  typename K::Record* rec = (member->*K::field).get();
+  typename K::Record* rec = (member->*K::kField).get();
   AMBREL_CHECK(rec != nullptr, "pdata: a metric's data member refers to no data record");
   return rec;
 }
@@ -65,7 +65,7 @@ typename K::Record* DataOf(v1::Metric& m) {
 template <class K>
 typename K::Member NewMember() {
   typename K::Member member;
-  member.*K::field = std::make_unique<typename K::Record>();
+  member.*K::kField = std::make_unique<typename K::Record>();
   return member;
 }
 
@@ -115,7 +115,7 @@ void Metric::CopyTo(Metric dest) const {
   d.Unit = s.Unit;
   WithKind(DataType(), [&]<class K>(K) {
     typename K::Member member = NewMember<K>();
-    typename K::Handle(DataOf<K>(s)).CopyTo(typename K::Handle((member.*K::field).get()));
+    typename K::Handle(DataOf<K>(s)).CopyTo(typename K::Handle((member.*K::kField).get()));
     d.Data.emplace<typename K::Member>(std::move(member));
   });
 }

@@ -225,8 +225,8 @@ Error ReadPackedRun(Input& in, Slice<T>& list) {
 // Reads one occurrence of plain table entry `e` of R (its wire type `wt`).
 template <Record R, size_t I>
 Error ReadField(R& r, Input& in, uint64_t wt, EntryAt<R, I> e) {
-  constexpr const FieldInfo& info = e.def.info;
-  auto& v = r.*e.def.member;
+  constexpr const FieldInfo& info = e.kDef.info;
+  auto& v = r.*e.kDef.member;
   using T = std::remove_cvref_t<decltype(v)>;
   if constexpr (info.holding == Holding::kScalarList) {
     constexpr WireType element = WireTypeOf(info.type);
@@ -269,10 +269,10 @@ Error ReadField(R& r, Input& in, uint64_t wt, EntryAt<R, I> e) {
 // the set one once its value has been read.
 template <Record R, size_t I, size_t J>
 Error ReadField(R& r, Input& in, uint64_t wt, MemberAt<R, I, J> member) {
-  constexpr const auto& m = member.def;
+  constexpr const auto& m = member.kDef;
   using Alt = typename std::remove_cvref_t<decltype(m)>::Alternative;
   using T = typename std::remove_cvref_t<decltype(m)>::ValueType;
-  auto& variant = r.*member.oneof.member;
+  auto& variant = r.*member.kOneof.member;
   if (wt != static_cast<uint64_t>(m.info.wire_type())) return ErrWrongWireType(m.info.name, wt);
   T value{};
   if constexpr (m.info.wire_type() != WireType::kBytes) {

@@ -105,7 +105,7 @@ constexpr bool NumberIsSet(T v) {
 // writes it: always.
 template <class F, class T>
 size_t ValueSize(F /*f*/, const T& v) {
-  constexpr const FieldInfo& info = F::def.info;
+  constexpr const FieldInfo& info = F::kDef.info;
   constexpr uint64_t key = Key(info.number, WireTypeOf(info.type));
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Slice<uint8_t>>) {
     return Delimited<key>(v.size());
@@ -115,7 +115,7 @@ size_t ValueSize(F /*f*/, const T& v) {
 }
 template <class F, class T>
 uint8_t* PutValue(F /*f*/, uint8_t* p, const T& v) {
-  constexpr const FieldInfo& info = F::def.info;
+  constexpr const FieldInfo& info = F::kDef.info;
   constexpr uint64_t key = Key(info.number, WireTypeOf(info.type));
   if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Slice<uint8_t>>) {
     const uint8_t* end = p;
@@ -171,7 +171,7 @@ uint8_t* PutNested(uint8_t* p, const T& v) {
 template <class M, class T>
 size_t MemberSize(M m, const T& v) {
   if constexpr (IsUniquePtr<T>::value) {
-    constexpr uint64_t key = Key(M::def.info.number, WireType::kBytes);
+    constexpr uint64_t key = Key(M::kDef.info.number, WireType::kBytes);
     return v ? Delimited<key>(SizeOf(*v)) : 0;
   } else {
     return ValueSize(m, v);
@@ -180,7 +180,7 @@ size_t MemberSize(M m, const T& v) {
 template <class M, class T>
 uint8_t* PutMember(M m, uint8_t* p, const T& v) {
   if constexpr (IsUniquePtr<T>::value) {
-    constexpr uint64_t key = Key(M::def.info.number, WireType::kBytes);
+    constexpr uint64_t key = Key(M::kDef.info.number, WireType::kBytes);
     return v ? PutNested<key>(p, v) : p;
   } else {
     return PutValue(m, p, v);
@@ -190,7 +190,7 @@ uint8_t* PutMember(M m, uint8_t* p, const T& v) {
 // Size of table entry `e` of r.
 template <class R, size_t I>
 size_t FieldSize(const R& r, EntryAt<R, I> e) {
-  constexpr const auto& def = e.def;
+  constexpr const auto& def = e.kDef;
   const auto& v = r.*def.member;
   if constexpr (kIsOneof<decltype(def)>) {
     return VisitSetMember(e, v, size_t{0},
@@ -221,7 +221,7 @@ size_t FieldSize(const R& r, EntryAt<R, I> e) {
 // Writes table entry `e` of r just before p.
 template <class R, size_t I>
 uint8_t* PutField(const R& r, uint8_t* p, EntryAt<R, I> e) {
-  constexpr const auto& def = e.def;
+  constexpr const auto& def = e.kDef;
   const auto& v = r.*def.member;
   if constexpr (kIsOneof<decltype(def)>) {
     return VisitSetMember(e, v, p,

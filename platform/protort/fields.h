@@ -347,7 +347,7 @@ constexpr size_t FirstInfo() {
 // Entry I of R's table as a constant: the walkers below hand these to their
 // callbacks by value, so that the entry is usable in constant expressions
 // there (`if constexpr`, template arguments, constant member offsets).
-//   def         the FieldDef or OneofDef
+//   kDef        the FieldDef or OneofDef
 //   kIndex      its position in the table
 //   kInfoIndex  the position of its field (a one-of's: its first member's) in
 //               kFieldInfos<R>
@@ -356,12 +356,12 @@ struct EntryAt {
   using RecordType = R;
   static constexpr size_t kIndex = I;
   static constexpr size_t kInfoIndex = internal::FirstInfo<R, I>();
-  static constexpr const auto& def = std::get<I>(kFields<R>);
+  static constexpr const auto& kDef = std::get<I>(kFields<R>);
 };
 
 // Member J of the one-of at entry I of R as a constant:
-//   def         the MemberDef
-//   oneof       the OneofDef
+//   kDef        the MemberDef
+//   kOneof      the OneofDef
 //   kIndex      the member's position among the one-of's members (the variant
 //               holds it as alternative kIndex + 1)
 //   kInfoIndex  the position of its field in kFieldInfos<R>
@@ -370,8 +370,8 @@ struct MemberAt {
   using RecordType = R;
   static constexpr size_t kIndex = J;
   static constexpr size_t kInfoIndex = EntryAt<R, I>::kInfoIndex + J;
-  static constexpr const auto& oneof = EntryAt<R, I>::def;
-  static constexpr const auto& def = std::get<J>(oneof.members);
+  static constexpr const auto& kOneof = EntryAt<R, I>::kDef;
+  static constexpr const auto& kDef = std::get<J>(kOneof.members);
 };
 
 // The orders of a walk: the declaration order of the table, or descending
@@ -409,7 +409,7 @@ constexpr size_t WalkPosition();
 // fast as code written out field by field.
 //
 //   ForEachEntry<R>([&](auto e) {
-//     if constexpr (kIsOneof<decltype(e.def)>) { ... } else { ... r.*e.def.member ... }
+//     if constexpr (kIsOneof<decltype(e.kDef)>) { ... } else { ... r.*e.kDef.member ... }
 //   });
 template <class R, WalkOrder kOrder = WalkOrder::kDeclaration, class F>
 constexpr bool ForEachEntry(F&& f) {
@@ -441,7 +441,7 @@ constexpr T ForEachEntry(T init, F&& f) {
 // in schema order; f and the result as for ForEachEntry.
 template <class R, size_t I, class F>
 constexpr bool ForEachMember(EntryAt<R, I> /*e*/, F&& f) {
-  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::def.members)>;
+  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::kDef.members)>;
   return [&]<size_t... J>(std::index_sequence<J...>) {
     return (internal::CallOn(f, MemberAt<R, I, J>{}) && ...);
   }
@@ -453,11 +453,11 @@ constexpr bool ForEachMember(EntryAt<R, I> /*e*/, F&& f) {
 // constant and `value` refers to its value, and returns what f returns; when
 // the one-of holds no member, calls nothing and returns `none`.
 //
-//   size_t n = VisitSetMember(e, r.*e.def.member, size_t{0},
+//   size_t n = VisitSetMember(e, r.*e.kDef.member, size_t{0},
 //                             [](auto m, const auto& value) { return ValueSize(m, value); });
 template <class R, size_t I, class V, class T, class F>
 constexpr T VisitSetMember(EntryAt<R, I> /*e*/, V& variant, T none, F&& f) {
-  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::def.members)>;
+  constexpr size_t n = std::tuple_size_v<decltype(EntryAt<R, I>::kDef.members)>;
   return [&]<size_t... J>(std::index_sequence<J...>) {
     // A chain of tests of the variant's index that ends at the member held.
     // As in the value-carrying ForEachEntry, f's result goes to a local of
@@ -467,7 +467,7 @@ constexpr T VisitSetMember(EntryAt<R, I> /*e*/, V& variant, T none, F&& f) {
     T result = none;
     (void)((variant.index() == J + 1
                 ? (result = f(MemberAt<R, I, J>{},
-                              std::get<J + 1>(variant).*MemberAt<R, I, J>::def.member),
+                              std::get<J + 1>(variant).*MemberAt<R, I, J>::kDef.member),
                    true)
                 : false) ||
            ...);
@@ -483,7 +483,7 @@ template <class R, size_t I, class V, class F>
 constexpr bool VisitSetMember(EntryAt<R, I> e, V& variant, F&& f) {
   return !ForEachMember(e, [&](auto m) {
     if (variant.index() != m.kIndex + 1) return true;
-    f(m, std::get<m.kIndex + 1>(variant).*m.def.member);
+    f(m, std::get<m.kIndex + 1>(variant).*m.kDef.member);
     return false;
   });
 }
@@ -496,14 +496,14 @@ constexpr bool VisitSetMember(EntryAt<R, I> e, V& variant, F&& f) {
 template <class R, class F>
 constexpr bool DispatchFieldNumber(int32_t number, F&& f) {
   return !ForEachEntry<R>([&](auto e) {
-    if constexpr (kIsOneof<decltype(e.def)>) {
+    if constexpr (kIsOneof<decltype(e.kDef)>) {
       return ForEachMember(e, [&](auto m) {
-        if (number != m.def.info.number) return true;
+        if (number != m.kDef.info.number) return true;
         f(m);
         return false;
       });
     } else {
-      if (number != e.def.info.number) return true;
+      if (number != e.kDef.info.number) return true;
       f(e);
       return false;
     }
@@ -539,12 +539,12 @@ namespace internal {
 
 template <class R, size_t I>
 constexpr int32_t HighestNumber(EntryAt<R, I> e) {
-  if constexpr (kIsOneof<decltype(e.def)>) {
+  if constexpr (kIsOneof<decltype(e.kDef)>) {
     int32_t n = 0;
-    ForEachMember(e, [&](auto m) { n = m.def.info.number > n ? m.def.info.number : n; });
+    ForEachMember(e, [&](auto m) { n = m.kDef.info.number > n ? m.kDef.info.number : n; });
     return n;
   } else {
-    return e.def.info.number;
+    return e.kDef.info.number;
   }
 }
 
@@ -552,10 +552,10 @@ template <class R>
 constexpr auto MakeFieldInfos() {
   std::array<FieldInfo, FirstInfo<R, kFieldCount<R>>()> out{};
   ForEachEntry<R>([&](auto e) {
-    if constexpr (kIsOneof<decltype(e.def)>) {
-      ForEachMember(e, [&](auto m) { out[m.kInfoIndex] = m.def.info; });
+    if constexpr (kIsOneof<decltype(e.kDef)>) {
+      ForEachMember(e, [&](auto m) { out[m.kInfoIndex] = m.kDef.info; });
     } else {
-      out[e.kInfoIndex] = e.def.info;
+      out[e.kInfoIndex] = e.kDef.info;
     }
   });
   return out;
@@ -564,10 +564,10 @@ constexpr auto MakeFieldInfos() {
 template <class R>
 constexpr auto MakeOneofInfos() {
   constexpr size_t n = ForEachEntry<R>(
-      size_t{0}, [](size_t count, auto e) { return count + (kIsOneof<decltype(e.def)> ? 1 : 0); });
+      size_t{0}, [](size_t count, auto e) { return count + (kIsOneof<decltype(e.kDef)> ? 1 : 0); });
   std::array<OneofInfo, n> out{};
   ForEachEntry<R>([&](auto e) {
-    if constexpr (kIsOneof<decltype(e.def)>) out[e.def.index] = OneofInfo{e.def.name};
+    if constexpr (kIsOneof<decltype(e.kDef)>) out[e.kDef.index] = OneofInfo{e.kDef.name};
   });
   return out;
 }
@@ -634,7 +634,7 @@ constexpr bool ValidFieldTable() {
   }
   int32_t next_oneof = 0;
   return ForEachEntry<R>([&](auto e) {
-    if constexpr (kIsOneof<decltype(e.def)>) return e.def.index == next_oneof++;
+    if constexpr (kIsOneof<decltype(e.kDef)>) return e.kDef.index == next_oneof++;
     return true;
   });
 }

@@ -94,10 +94,10 @@ template <class R, WalkOrder kOrder = WalkOrder::kDeclaration>
 std::vector<int32_t> EntryNumbers() {
   std::vector<int32_t> out;
   ForEachEntry<R, kOrder>([&](auto e) {
-    if constexpr (kIsOneof<decltype(e.def)>) {
+    if constexpr (kIsOneof<decltype(e.kDef)>) {
       out.push_back(-1);
     } else {
-      out.push_back(e.def.info.number);
+      out.push_back(e.kDef.info.number);
     }
   });
   return out;
@@ -116,10 +116,10 @@ TEST(FieldsTest, NumberOrderPlacesAOneofAtItsHighestMember) {
 TEST(FieldsTest, DispatchFieldNumberFindsFieldsAndMembers) {
   std::string seen;
   auto visit = [&](auto field) {
-    if constexpr (requires { field.oneof; }) {
-      seen = std::string(field.oneof.name) + "." + std::string(field.def.info.name);
+    if constexpr (requires { field.kOneof; }) {
+      seen = std::string(field.kOneof.name) + "." + std::string(field.kDef.info.name);
     } else {
-      seen = "field " + std::string(field.def.info.name);
+      seen = "field " + std::string(field.kDef.info.name);
     }
   };
   EXPECT_TRUE(DispatchFieldNumber<Sample>(3, visit));
@@ -138,15 +138,15 @@ TEST(FieldsTest, WalkHandsOutEveryFieldAtItsInfoIndex) {
   std::vector<int32_t> one_of_numbers;
   ForEachEntry<Sample>([&](auto e) {
     EXPECT_EQ(e.kIndex, entry++);
-    if constexpr (kIsOneof<decltype(e.def)>) {
+    if constexpr (kIsOneof<decltype(e.kDef)>) {
       ForEachMember(e, [&](auto m) {
         EXPECT_EQ(m.kInfoIndex, next++);
-        EXPECT_EQ(infos[m.kInfoIndex].number, m.def.info.number);
-        one_of_numbers.push_back(m.def.info.number);
+        EXPECT_EQ(infos[m.kInfoIndex].number, m.kDef.info.number);
+        one_of_numbers.push_back(m.kDef.info.number);
       });
     } else {
       EXPECT_EQ(e.kInfoIndex, next++);
-      EXPECT_EQ(infos[e.kInfoIndex].number, e.def.info.number);
+      EXPECT_EQ(infos[e.kInfoIndex].number, e.kDef.info.number);
     }
   });
   EXPECT_EQ(entry, kFieldCount<Sample>);
@@ -174,10 +174,10 @@ TEST(FieldsTest, WalkCarriesAValueThroughTheEntries) {
             kFieldCount<Sample>);
   const std::string order =
       ForEachEntry<Node, WalkOrder::kDescendingNumber>(std::string(), [](std::string s, auto e) {
-        if constexpr (kIsOneof<decltype(e.def)>) {
-          return s + "(" + std::string(e.def.name) + ")";
+        if constexpr (kIsOneof<decltype(e.kDef)>) {
+          return s + "(" + std::string(e.kDef.name) + ")";
         } else {
-          return s + std::string(e.def.info.name);
+          return s + std::string(e.kDef.info.name);
         }
       });
   EXPECT_EQ(order, "children(kind)");
@@ -187,7 +187,7 @@ TEST(FieldsTest, VisitSetMemberSeesOnlyTheHeldMember) {
   constexpr size_t kChoice = [] {
     size_t at = 0;
     ForEachEntry<Sample>([&](auto e) {
-      if constexpr (kIsOneof<decltype(e.def)>) at = e.kIndex;
+      if constexpr (kIsOneof<decltype(e.kDef)>) at = e.kIndex;
     });
     return at;
   }();
@@ -197,10 +197,10 @@ TEST(FieldsTest, VisitSetMemberSeesOnlyTheHeldMember) {
   auto visit = [&](auto m, auto& value) {
     ++calls;
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>) {
-      EXPECT_EQ(m.def.info.name, "s");
+      EXPECT_EQ(m.kDef.info.name, "s");
       value += "!";
     } else {
-      ADD_FAILURE() << "visited " << m.def.info.name;
+      ADD_FAILURE() << "visited " << m.kDef.info.name;
     }
   };
   EXPECT_FALSE(VisitSetMember(choice, s.Choice, visit));

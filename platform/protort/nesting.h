@@ -24,7 +24,7 @@ template <Record R>
 constexpr int EmbeddedDepth() {
   int depth = 0;
   ForEachEntry<R>([&depth](auto e) {
-    using D = std::remove_cvref_t<decltype(e.def)>;
+    using D = std::remove_cvref_t<decltype(e.kDef)>;
     if constexpr (!kIsOneof<D>) {
       // A field whose C++ type is a record holds it by value (lists and
       // one-of members hold records through vectors and pointers).

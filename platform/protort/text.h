@@ -110,10 +110,10 @@ void WriteValue(TextWriter& w, std::string_view name, const T& v) {
 template <Record R>
 void WriteText(TextWriter& w, const R& r) {
   ForEachEntry<R>([&](auto e) {
-    constexpr const auto& def = e.def;
+    constexpr const auto& def = e.kDef;
     if constexpr (kIsOneof<decltype(def)>) {
       VisitSetMember(e, r.*def.member,
-                     [&](auto m, const auto& v) { internal::WriteValue(w, m.def.info.name, v); });
+                     [&](auto m, const auto& v) { internal::WriteValue(w, m.kDef.info.name, v); });
     } else {
       const auto& v = r.*def.member;
       if (!internal::ValueIsZero(v)) internal::WriteValue(w, def.info.name, v);

@@ -111,9 +111,9 @@ void CopyValue(const T& src, T& dst) {
 // (a zero one) when it holds another or none.
 template <class M, class V>
 auto& HoldMember(M m, V& dst) {
-  using Alt = typename std::remove_cvref_t<decltype(m.def)>::Alternative;
+  using Alt = typename std::remove_cvref_t<decltype(m.kDef)>::Alternative;
   if (!std::holds_alternative<Alt>(dst)) dst.template emplace<Alt>();
-  return *MemberValue(dst, m.def);
+  return *MemberValue(dst, m.kDef);
 }
 
 // One one-of (entry `e`), copied: the destination ends with the source's
@@ -156,7 +156,7 @@ template <class E, class V>
 void MergeOneof(E e, const V& src, V& dst) {
   VisitSetMember(e, src, [&](auto m, const auto& value) {
     if constexpr (IsUniquePtr<std::remove_cvref_t<decltype(value)>>::value) {
-      auto* d = MemberValue(dst, m.def);
+      auto* d = MemberValue(dst, m.kDef);
       if (d != nullptr && *d && value) {  // the same record member on both sides: merge
         MergeFields(*value, **d);
         return;
@@ -170,7 +170,7 @@ void MergeOneof(E e, const V& src, V& dst) {
 template <Record R>
 void CopyFields(const R& src, R& dst) {
   ForEachEntry<R>([&](auto e) {
-    constexpr const auto& def = e.def;
+    constexpr const auto& def = e.kDef;
     if constexpr (kIsOneof<decltype(def)>) {
       CopyOneof(e, src.*def.member, dst.*def.member);
     } else {
@@ -182,7 +182,7 @@ void CopyFields(const R& src, R& dst) {
 template <Record R>
 void MergeFields(const R& src, R& dst) {
   ForEachEntry<R>([&](auto e) {
-    constexpr const auto& def = e.def;
+    constexpr const auto& def = e.kDef;
     if constexpr (kIsOneof<decltype(def)>) {
       MergeOneof(e, src.*def.member, dst.*def.member);
     } else {
@@ -201,13 +201,13 @@ template <Record R>
 bool Equal(const R& a, const R& b) {
   if (&a == &b) return true;
   return ForEachEntry<R>([&](auto e) {
-    constexpr const auto& def = e.def;
+    constexpr const auto& def = e.kDef;
     if constexpr (kIsOneof<decltype(def)>) {
       const auto& va = a.*def.member;
       const auto& vb = b.*def.member;
       if (va.index() != vb.index()) return false;
       return VisitSetMember(e, va, true, [&](auto m, const auto& x) {
-        return internal::ValueEqual(x, *MemberValue(vb, m.def));
+        return internal::ValueEqual(x, *MemberValue(vb, m.kDef));
       });
     } else {
       return internal::ValueEqual(a.*def.member, b.*def.member);
@@ -221,7 +221,7 @@ bool Equal(const R& a, const R& b) {
 template <Record R>
 bool IsZero(const R& r) {
   return ForEachEntry<R>([&](auto e) {
-    constexpr const auto& def = e.def;
+    constexpr const auto& def = e.kDef;
     if constexpr (kIsOneof<decltype(def)>) {
       return (r.*def.member).index() == 0;
     } else {

@@ -287,10 +287,10 @@ TEST_F(PostgresTest, ACancelledQueryReturnsTheContextsErrorAndStopsOnTheServer) 
 TEST_F(PostgresTest, AnOperationHeldByTheServerEndsSoonAfterItsDeadline) {
   struct Case {
     const char* name;
-    bool connected;       // the session is open before the server is held
-    bool locked;          // its statement waits on a lock another session holds
-    bool stopBackend;     // its server process is stopped
-    bool stopPostmaster;  // the server's main process is stopped
+    bool connected;        // the session is open before the server is held
+    bool locked;           // its statement waits on a lock another session holds
+    bool stop_backend;     // its server process is stopped
+    bool stop_postmaster;  // the server's main process is stopped
   };
   const Case cases[] = {
       {"connecting to a stopped postmaster", false, false, false, true},
@@ -322,11 +322,11 @@ TEST_F(PostgresTest, AnOperationHeldByTheServerEndsSoonAfterItsDeadline) {
     // Declared after the future: whatever happens, the server is resumed
     // before the future's destructor waits for the query.
     std::optional<testing::StoppedProcess> backend, postmaster;
-    if (c.stopBackend) {
+    if (c.stop_backend) {
       backend.emplace(std::stoi(pid));
       ASSERT_FALSE(backend->err()) << backend->err().message();
     }
-    if (c.stopPostmaster) {
+    if (c.stop_postmaster) {
       postmaster.emplace(postmaster_);
       ASSERT_FALSE(postmaster->err()) << postmaster->err().message();
     }

@@ -12,7 +12,7 @@ namespace {
 struct Registry {
   std::mutex mu;
   std::deque<Int64Measure::Desc> measures;
-  std::unordered_map<std::string_view, const Int64Measure::Desc*> byName;
+  std::unordered_map<std::string_view, const Int64Measure::Desc*> by_name;
 };
 
 Registry& TheRegistry() {
@@ -36,10 +36,10 @@ const std::string& Int64Measure::Unit() const noexcept { return desc_ ? desc_->u
 Int64Measure Int64(std::string_view name, std::string_view description, std::string_view unit) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mu);
-  if (auto it = r.byName.find(name); it != r.byName.end()) return Int64Measure(it->second);
+  if (auto it = r.by_name.find(name); it != r.by_name.end()) return Int64Measure(it->second);
   const Int64Measure::Desc& d = r.measures.emplace_back(
       Int64Measure::Desc{std::string(name), std::string(description), std::string(unit)});
-  r.byName.emplace(d.name, &d);
+  r.by_name.emplace(d.name, &d);
   return Int64Measure(&d);
 }
 

@@ -49,8 +49,8 @@ class Int64Measure {
 
 // One value of one measure.
 struct Measurement {
-  Int64Measure Measure;
-  int64_t Value = 0;
+  Int64Measure measure;
+  int64_t value = 0;
 };
 
 inline Measurement Int64Measure::M(int64_t v) const noexcept { return Measurement{*this, v}; }

@@ -40,18 +40,18 @@ void Record(const Context& ctx, std::span<const Measurement> measurements) {
     sink = in.sink;
   }
   if (sink == nullptr) return;
-  bool allValid = std::all_of(measurements.begin(), measurements.end(),
-                              [](const Measurement& m) { return m.Measure.Valid(); });
+  bool all_valid = std::all_of(measurements.begin(), measurements.end(),
+                               [](const Measurement& m) { return m.measure.Valid(); });
   const TagMap* tags = internal::TagMapOf(ctx);
   static const TagMap kNoTags;
   const TagMap& t = tags != nullptr ? *tags : kNoTags;
-  if (allValid) {
+  if (all_valid) {
     sink->Record(t, measurements);
     return;
   }
   std::vector<Measurement> valid;
   std::copy_if(measurements.begin(), measurements.end(), std::back_inserter(valid),
-               [](const Measurement& m) { return m.Measure.Valid(); });
+               [](const Measurement& m) { return m.measure.Valid(); });
   if (!valid.empty()) sink->Record(t, valid);
 }
 

@@ -67,8 +67,8 @@ TEST(TagsTest, RefusedChangesLeaveTheContext) {
     EXPECT_TRUE(err);
     EXPECT_EQ(FromContext(got), FromContext(ctx));
   }
-  const Mutator badKey[] = {Upsert(TagKey(), "v")};
-  EXPECT_EQ(New(ctx, badKey).err.message(), "invalid tag key");
+  const Mutator bad_key[] = {Upsert(TagKey(), "v")};
+  EXPECT_EQ(New(ctx, bad_key).err.message(), "invalid tag key");
   const Mutator longest[] = {Upsert(key, std::string(255, 'v'))};
   EXPECT_FALSE(New(ctx, longest).err);
 }
@@ -98,7 +98,7 @@ TEST(RecordTest, GoesToTheInstalledSinkWithTheContextsTags) {
 
   Record(ctx, {accepted.M(1)});  // no sink: dropped
   auto outer = std::make_shared<testing::TestSink>();
-  testing::ScopedSink installOuter(outer);
+  testing::ScopedSink install_outer(outer);
   {
     auto sink = std::make_shared<testing::TestSink>();
     testing::ScopedSink install(sink);

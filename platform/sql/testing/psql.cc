@@ -13,7 +13,7 @@ namespace ambrel::sql::testing {
 
 namespace {
 
-std::vector<std::string> split(std::string_view text, char separator) {
+std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   while (!text.empty()) {
     const std::size_t end = text.find(separator);
@@ -26,8 +26,8 @@ std::vector<std::string> split(std::string_view text, char separator) {
 }  // namespace
 
 Result<Table> Psql(const TestServer& server, const std::string& database, const std::string& sql) {
-  const std::string bindirPsql = "/usr/lib/postgresql/15/bin/psql";
-  const std::string program = ::access(bindirPsql.c_str(), X_OK) == 0 ? bindirPsql : "psql";
+  const std::string bindir_psql = "/usr/lib/postgresql/15/bin/psql";
+  const std::string program = ::access(bindir_psql.c_str(), X_OK) == 0 ? bindir_psql : "psql";
   std::vector<std::string> args = {
       program, "-X",        "-q", "-A",        "-t", "-F",     ",",  "-h", server.socket_dir,
       "-p",    server.port, "-U", server.user, "-d", database, "-c", sql};
@@ -35,10 +35,10 @@ Result<Table> Psql(const TestServer& server, const std::string& database, const 
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   // The password travels in the child's environment only.
-  std::string passwordVar = "PGPASSWORD=" + server.password;
+  std::string password_var = "PGPASSWORD=" + server.password;
   std::vector<char*> envp;
   for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-  envp.push_back(passwordVar.data());
+  envp.push_back(password_var.data());
   envp.push_back(nullptr);
 
   int out[2];
@@ -65,7 +65,7 @@ Result<Table> Psql(const TestServer& server, const std::string& database, const 
     return errors::New("psql failed on database " + database + " for: " + sql);
   }
   Table rows;
-  for (const std::string& line : split(text, '\n')) rows.push_back(split(line, ','));
+  for (const std::string& line : Split(text, '\n')) rows.push_back(Split(line, ','));
   return rows;
 }
 

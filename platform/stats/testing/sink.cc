@@ -5,7 +5,7 @@ namespace ambrel::stats::testing {
 void TestSink::Record(const TagMap& tags, std::span<const Measurement> measurements) {
   std::lock_guard lock(mu_);
   for (const Measurement& m : measurements) {
-    rows_.push_back(Row{m.Measure.Name(), m.Value, tags, calls_});
+    rows_.push_back(Row{m.measure.Name(), m.value, tags, calls_});
   }
   ++calls_;
 }

@@ -127,25 +127,25 @@ TEST(SchemasTest, DescriptorsMatchTheHandWrittenSchemaSources) {
 // An independent pool that already holds the files every schema imports.
 class DescriptorPoolTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(options && common && resource); }
+  void SetUp() override { ASSERT_TRUE(options_ && common_ && resource_); }
 
-  protort::oracle::Pool pool;
-  const gp::FileDescriptor* options = pool.Add(protort::options::File());
-  const gp::FileDescriptor* common = pool.Add(proto::common::v1::File());
-  const gp::FileDescriptor* resource = pool.Add(proto::resource::v1::File());
+  protort::oracle::Pool pool_;
+  const gp::FileDescriptor* options_ = pool_.Add(protort::options::File());
+  const gp::FileDescriptor* common_ = pool_.Add(proto::common::v1::File());
+  const gp::FileDescriptor* resource_ = pool_.Add(proto::resource::v1::File());
 };
 
 TEST_F(DescriptorPoolTest, SharedAndMetricSchemas) {
-  const auto* file = pool.Add(metrics::File());
+  const auto* file = pool_.Add(metrics::File());
   ASSERT_NE(file, nullptr);
-  protort::oracle::ExpectMatches(*common, proto::common::v1::File());
-  protort::oracle::ExpectMatches(*resource, proto::resource::v1::File());
+  protort::oracle::ExpectMatches(*common_, proto::common::v1::File());
+  protort::oracle::ExpectMatches(*resource_, proto::resource::v1::File());
   protort::oracle::ExpectMatches(*file, metrics::File());
 
   // Spot checks against the schema itself rather than the tables.
-  EXPECT_EQ(resource->dependency(1), common);
-  EXPECT_EQ(common->FindMessageTypeByName("AnyValue")->oneof_decl(0)->field_count(), 7);
-  EXPECT_TRUE(common->FindMessageTypeByName("StringKeyValue")->options().deprecated());
+  EXPECT_EQ(resource_->dependency(1), common_);
+  EXPECT_EQ(common_->FindMessageTypeByName("AnyValue")->oneof_decl(0)->field_count(), 7);
+  EXPECT_TRUE(common_->FindMessageTypeByName("StringKeyValue")->options().deprecated());
   ASSERT_EQ(file->message_type_count(), 14);
   EXPECT_EQ(file->message_type(13)->name(), "Exemplar");
   EXPECT_EQ(file->enum_type(1)->name(), "DataPointFlags");
@@ -157,7 +157,7 @@ TEST_F(DescriptorPoolTest, SharedAndMetricSchemas) {
             google::protobuf::FieldDescriptor::TYPE_SFIXED64);
   EXPECT_EQ(point->FindFieldByName("as_int")->containing_oneof()->name(), "value");
   EXPECT_EQ(point->FindFieldByName("attributes")->message_type(),
-            common->FindMessageTypeByName("KeyValue"));
+            common_->FindMessageTypeByName("KeyValue"));
   EXPECT_TRUE(point->IsReservedNumber(1));
   const auto* metric = file->FindMessageTypeByName("Metric");
   for (int n : {4, 6, 8}) EXPECT_TRUE(metric->IsReservedNumber(n)) << n;
@@ -232,8 +232,8 @@ gp::FileDescriptorProto Parse(const protort::DescriptorRef& ref) {
 }
 
 TEST_F(DescriptorPoolTest, TraceAndLogSchemas) {
-  const auto* log_file = pool.Add(logs::File());
-  const auto* trace_file = pool.Add(trace::File());
+  const auto* log_file = pool_.Add(logs::File());
+  const auto* trace_file = pool_.Add(trace::File());
   ASSERT_TRUE(log_file && trace_file);
   protort::oracle::ExpectMatches(*log_file, logs::File());
   protort::oracle::ExpectMatches(*trace_file, trace::File());
@@ -243,9 +243,9 @@ TEST_F(DescriptorPoolTest, TraceAndLogSchemas) {
     SCOPED_TRACE(f->name());
     EXPECT_EQ(f->syntax(), gp::FileDescriptor::SYNTAX_PROTO3);
     ASSERT_EQ(f->dependency_count(), 3);
-    EXPECT_EQ(f->dependency(0), options);
-    EXPECT_EQ(f->dependency(1), common);
-    EXPECT_EQ(f->dependency(2), resource);
+    EXPECT_EQ(f->dependency(0), options_);
+    EXPECT_EQ(f->dependency(1), common_);
+    EXPECT_EQ(f->dependency(2), resource_);
   }
   EXPECT_EQ(log_file->package(), "ambrel.proto.logs.v1");
   EXPECT_EQ(trace_file->package(), "ambrel.proto.trace.v1");
@@ -271,7 +271,7 @@ TEST_F(DescriptorPoolTest, TraceAndLogSchemas) {
   EXPECT_EQ(record->FindFieldByName("severity_number")->enum_type(), severity);
   EXPECT_EQ(record->FindFieldByName("severity_number")->json_name(), "severityNumber");
   EXPECT_EQ(record->FindFieldByName("body")->message_type(),
-            common->FindMessageTypeByName("AnyValue"));
+            common_->FindMessageTypeByName("AnyValue"));
   EXPECT_TRUE(record->FindFieldByName("attributes")->is_repeated());
   EXPECT_EQ(record->FindFieldByName("span_id")->number(), 10);
   EXPECT_EQ(record->FindFieldByName("span_id")->type(), gp::FieldDescriptor::TYPE_BYTES);
@@ -306,7 +306,7 @@ TEST_F(DescriptorPoolTest, TraceAndLogSchemas) {
   EXPECT_EQ(trace_file->FindMessageTypeByName("ResourceSpans")
                 ->FindFieldByName("resource")
                 ->message_type(),
-            resource->FindMessageTypeByName("Resource"));
+            resource_->FindMessageTypeByName("Resource"));
   const gp::Descriptor* status = trace_file->message_type(4);
   EXPECT_EQ(status->name(), "Status");
   EXPECT_EQ(FieldNames(*status), (std::vector<std::string>{"message", "code"}));

@@ -243,10 +243,10 @@ TEST(MetricRecordTest, FieldPropertiesForTheCodecs) {
   // The encoding's order: by number, a one-of at its highest member.
   std::vector<int32_t> order;
   protort::ForEachEntry<NumberDataPoint, protort::WalkOrder::kDescendingNumber>([&](auto e) {
-    if constexpr (protort::kIsOneof<decltype(e.def)>) {
+    if constexpr (protort::kIsOneof<decltype(e.kDef)>) {
       order.insert(order.begin(), 0);
     } else {
-      order.insert(order.begin(), e.def.info.number);
+      order.insert(order.begin(), e.kDef.info.number);
     }
   });
   EXPECT_EQ(order, (std::vector<int32_t>{2, 3, 5, 0, 7, 8}));
