@@ -1,5 +1,6 @@
 // Queries against the real server of scripts/with-postgres.sh, whose
-// AMBREL_PG_* variables say where it is and what it holds.
+// AMBREL_PG_* variables say where it is and what it holds, and against silent
+// stand-ins where a test needs a server that never answers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
