@@ -27,7 +27,7 @@ inline Pairs TextsOf(const std::vector<attribute::KeyValue>& kvs) {
 // Tags as key and value pairs, in key order.
 inline Pairs TextsOf(const stats::TagMap& tags) {
   Pairs out;
-  for (const stats::Tag& t : tags.Tags()) out.emplace_back(t.Key.Name(), t.Value);
+  for (const stats::Tag& t : tags.Tags()) out.emplace_back(t.key.Name(), t.value);
   return out;
 }
 

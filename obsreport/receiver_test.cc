@@ -78,12 +78,12 @@ TEST_F(ReceiverTest, MetricsOperation) {
 
     std::vector<stats::testing::Row> rows = sink_->Rows();
     ASSERT_EQ(rows.size(), rows_before + 2);
-    EXPECT_EQ(rows[rows_before].Measure, "receiver/accepted_metric_points");
-    EXPECT_EQ(rows[rows_before].Value, tc.err ? 0 : 32);
-    EXPECT_EQ(rows[rows_before + 1].Measure, "receiver/refused_metric_points");
-    EXPECT_EQ(rows[rows_before + 1].Value, tc.err ? 32 : 0);
-    EXPECT_EQ(rows[rows_before + 1].Call, rows[rows_before].Call) << "recorded in one call";
-    EXPECT_EQ(TextsOf(rows[rows_before].Tags), tc.want_tags);
+    EXPECT_EQ(rows[rows_before].measure, "receiver/accepted_metric_points");
+    EXPECT_EQ(rows[rows_before].value, tc.err ? 0 : 32);
+    EXPECT_EQ(rows[rows_before + 1].measure, "receiver/refused_metric_points");
+    EXPECT_EQ(rows[rows_before + 1].value, tc.err ? 32 : 0);
+    EXPECT_EQ(rows[rows_before + 1].call, rows[rows_before].call) << "recorded in one call";
+    EXPECT_EQ(TextsOf(rows[rows_before].tags), tc.want_tags);
 
     std::vector<tracetest::SpanRecord> spans = provider_->Spans();
     if (!tc.recording) {
@@ -92,13 +92,13 @@ TEST_F(ReceiverTest, MetricsOperation) {
     }
     ASSERT_EQ(spans.size(), spans_before + 1);
     const tracetest::SpanRecord& span = spans.back();
-    EXPECT_EQ(span.Name, tc.want_span);
-    EXPECT_EQ(span.Tracer, tc.id) << "the tracer is named after the receiver";
-    EXPECT_FALSE(span.Parent.IsValid());
-    EXPECT_EQ(span.Ends, 1);
-    EXPECT_EQ(TextsOf(span.Attributes), tc.want_attrs);
-    EXPECT_EQ(span.StatusCode, tc.err ? codes::Error : codes::Unset);
-    EXPECT_EQ(span.StatusDescription, tc.err ? "consumer refused" : "");
+    EXPECT_EQ(span.name, tc.want_span);
+    EXPECT_EQ(span.tracer, tc.id) << "the tracer is named after the receiver";
+    EXPECT_FALSE(span.parent.IsValid());
+    EXPECT_EQ(span.ends, 1);
+    EXPECT_EQ(TextsOf(span.attributes), tc.want_attrs);
+    EXPECT_EQ(span.status_code, tc.err ? codes::Error : codes::Unset);
+    EXPECT_EQ(span.status_description, tc.err ? "consumer refused" : "");
   }
 }
 
@@ -125,12 +125,12 @@ TEST_F(ReceiverTest, EverySignal) {
     (obs.*tc.end)(ctx, "json", 7, errors::New("no"));
     std::vector<stats::testing::Row> rows = sink_->Rows();
     ASSERT_EQ(rows.size(), before + 2);
-    EXPECT_EQ(rows[before].Measure, std::string("receiver/") + tc.accepted);
-    EXPECT_EQ(rows[before + 1].Measure, std::string("receiver/") + tc.refused);
-    EXPECT_EQ(rows[before + 1].Value, 7);
+    EXPECT_EQ(rows[before].measure, std::string("receiver/") + tc.accepted);
+    EXPECT_EQ(rows[before + 1].measure, std::string("receiver/") + tc.refused);
+    EXPECT_EQ(rows[before + 1].value, 7);
     const tracetest::SpanRecord span = provider_->Spans().back();
-    EXPECT_EQ(span.Name, tc.want_span);
-    EXPECT_EQ(TextsOf(span.Attributes),
+    EXPECT_EQ(span.name, tc.want_span);
+    EXPECT_EQ(TextsOf(span.attributes),
               (Pairs{{"format", "json"}, {tc.accepted, "0"}, {tc.refused, "7"}}));
   }
 }
@@ -143,13 +143,13 @@ TEST_F(ReceiverTest, LongLivedOperationIsALinkedRoot) {
 
   std::optional<tracetest::SpanRecord> span = provider_->SpanNamed("receiver/r/MetricsReceived");
   ASSERT_TRUE(span.has_value());
-  EXPECT_FALSE(span->Parent.IsValid());
-  EXPECT_NE(span->SpanContext.TraceID(), caller->SpanContext().TraceID());
-  ASSERT_EQ(span->Links.size(), 1u);
-  EXPECT_TRUE(span->Links[0].SpanContext.Equal(caller->SpanContext()));
-  EXPECT_TRUE(span->Links[0].Attributes.empty());
-  EXPECT_TRUE(span->Attributes.empty());
-  EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span->SpanContext));
+  EXPECT_FALSE(span->parent.IsValid());
+  EXPECT_NE(span->span_context.TraceID(), caller->SpanContext().TraceID());
+  ASSERT_EQ(span->links.size(), 1u);
+  EXPECT_TRUE(span->links[0].SpanContext.Equal(caller->SpanContext()));
+  EXPECT_TRUE(span->links[0].Attributes.empty());
+  EXPECT_TRUE(span->attributes.empty());
+  EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span->span_context));
   EXPECT_EQ(TextsOf(stats::FromContext(ctx)), (Pairs{{"receiver", "r"}, {"transport", ""}}));
 }
 
@@ -161,7 +161,7 @@ TEST_F(ReceiverTest, LevelNoneRecordsNoMeasures) {
 
   EXPECT_TRUE(sink_->Rows().empty());
   ASSERT_EQ(provider_->Spans().size(), 1u);
-  EXPECT_EQ(provider_->Spans()[0].Ends, 1);
+  EXPECT_EQ(provider_->Spans()[0].ends, 1);
 }
 
 }  // namespace

@@ -38,22 +38,22 @@ TEST_F(ScraperTest, MetricsOperation) {
 
     std::vector<stats::testing::Row> rows = sink_->Rows();
     ASSERT_EQ(rows.size(), before + 2);
-    EXPECT_EQ(rows[before].Measure, "scraper/scraped_metric_points");
-    EXPECT_EQ(rows[before].Value, tc.want_scraped);
-    EXPECT_EQ(rows[before + 1].Measure, "scraper/errored_metric_points");
-    EXPECT_EQ(rows[before + 1].Value, tc.want_errored);
-    EXPECT_EQ(rows[before + 1].Call, rows[before].Call);
+    EXPECT_EQ(rows[before].measure, "scraper/scraped_metric_points");
+    EXPECT_EQ(rows[before].value, tc.want_scraped);
+    EXPECT_EQ(rows[before + 1].measure, "scraper/errored_metric_points");
+    EXPECT_EQ(rows[before + 1].value, tc.want_errored);
+    EXPECT_EQ(rows[before + 1].call, rows[before].call);
 
     const tracetest::SpanRecord span = provider_->Spans().back();
-    EXPECT_EQ(span.Name, "scraper/postgresql/primary/pgscraper/MetricsScraped");
-    EXPECT_EQ(span.Tracer, "pgscraper") << "the tracer is named after the scraper";
-    EXPECT_EQ(span.Ends, 1);
-    EXPECT_EQ(TextsOf(span.Attributes),
+    EXPECT_EQ(span.name, "scraper/postgresql/primary/pgscraper/MetricsScraped");
+    EXPECT_EQ(span.tracer, "pgscraper") << "the tracer is named after the scraper";
+    EXPECT_EQ(span.ends, 1);
+    EXPECT_EQ(TextsOf(span.attributes),
               (Pairs{{"format", "metrics"},
                      {"scraped_metric_points", std::to_string(tc.want_scraped)},
                      {"errored_metric_points", std::to_string(tc.want_errored)}}));
-    EXPECT_EQ(span.StatusCode, tc.err ? codes::Error : codes::Unset);
-    EXPECT_EQ(span.StatusDescription, tc.err.message());
+    EXPECT_EQ(span.status_code, tc.err ? codes::Error : codes::Unset);
+    EXPECT_EQ(span.status_description, tc.err.message());
   }
 }
 
@@ -64,8 +64,8 @@ TEST_F(ScraperTest, SpanIsAChildOfTheCallersSpan) {
                             .ReceiverCreateSettings = Settings()});
   Context ctx = obs.StartMetricsOp(caller_ctx);
   const tracetest::SpanRecord span = provider_->Spans().back();
-  EXPECT_TRUE(span.Parent.Equal(caller->SpanContext()));
-  EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span.SpanContext));
+  EXPECT_TRUE(span.parent.Equal(caller->SpanContext()));
+  EXPECT_TRUE(trace::SpanContextFromContext(ctx).Equal(span.span_context));
   obs.EndMetricsOp(ctx, 0, Error());
   EXPECT_EQ(caller->IsRecording(), true) << "only the operation's own span is ended";
 }

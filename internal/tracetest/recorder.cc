@@ -23,23 +23,23 @@ class RecordingTracerProvider::RecordingSpan final : public trace::Span {
 
   void AddEvent(std::string_view, std::span<const trace::EventOption>) override {}
   void End(std::span<const trace::SpanEndOption>) override {
-    Update([](SpanRecord& r) { ++r.Ends; }, /*after_end=*/true);
+    Update([](SpanRecord& r) { ++r.ends; }, /*after_end=*/true);
   }
   bool IsRecording() const override {
     std::lock_guard lock(provider_->mu_);
-    return provider_->spans_[index_].Ends == 0;
+    return provider_->spans_[index_].ends == 0;
   }
   void RecordError(const Error&, std::span<const trace::EventOption>) override {}
   void SetAttributes(std::span<const attribute::KeyValue> kv) override {
-    Update([&](SpanRecord& r) { r.Attributes.insert(r.Attributes.end(), kv.begin(), kv.end()); });
+    Update([&](SpanRecord& r) { r.attributes.insert(r.attributes.end(), kv.begin(), kv.end()); });
   }
   void SetName(std::string_view name) override {
-    Update([&](SpanRecord& r) { r.Name = std::string(name); });
+    Update([&](SpanRecord& r) { r.name = std::string(name); });
   }
   void SetStatus(codes::Code code, std::string_view description) override {
     Update([&](SpanRecord& r) {
-      r.StatusCode = code;
-      r.StatusDescription = std::string(description);
+      r.status_code = code;
+      r.status_description = std::string(description);
     });
   }
   trace::SpanContext SpanContext() const override { return sc_; }
@@ -50,7 +50,7 @@ class RecordingTracerProvider::RecordingSpan final : public trace::Span {
   void Update(F&& f, bool after_end = false) {
     std::lock_guard lock(provider_->mu_);
     SpanRecord& r = provider_->spans_[index_];
-    if (r.Ends == 0 || after_end) f(r);
+    if (r.ends == 0 || after_end) f(r);
   }
 
   std::shared_ptr<RecordingTracerProvider> provider_;
@@ -71,26 +71,26 @@ class RecordingTracerProvider::RecordingTracer final : public trace::Tracer {
       if (o.applySpanStart) o.applySpanStart(config);
     }
     SpanRecord r;
-    r.Name = std::string(name);
-    r.Tracer = name_;
-    r.Links = config.Links();
-    r.Attributes = config.Attributes();
-    if (!config.NewRoot()) r.Parent = trace::SpanContextFromContext(ctx);
+    r.name = std::string(name);
+    r.tracer = name_;
+    r.links = config.Links();
+    r.attributes = config.Attributes();
+    if (!config.NewRoot()) r.parent = trace::SpanContextFromContext(ctx);
 
     RecordingTracerProvider& p = *provider_;
     size_t index;
     {
       std::lock_guard lock(p.mu_);
       trace::TraceID trace_id =
-          r.Parent.IsValid() ? r.Parent.TraceID() : IDOf<trace::TraceID>(++p.last_trace_);
-      r.SpanContext = trace::SpanContext()
-                          .WithTraceID(trace_id)
-                          .WithSpanID(IDOf<trace::SpanID>(++p.last_span_))
-                          .WithTraceFlags(trace::FlagsSampled);
+          r.parent.IsValid() ? r.parent.TraceID() : IDOf<trace::TraceID>(++p.last_trace_);
+      r.span_context = trace::SpanContext()
+                           .WithTraceID(trace_id)
+                           .WithSpanID(IDOf<trace::SpanID>(++p.last_span_))
+                           .WithTraceFlags(trace::FlagsSampled);
       index = p.spans_.size();
       p.spans_.push_back(r);
     }
-    auto s = std::make_shared<RecordingSpan>(provider_, index, r.SpanContext);
+    auto s = std::make_shared<RecordingSpan>(provider_, index, r.span_context);
     return {trace::ContextWithSpan(ctx, s), s};
   }
 
@@ -113,7 +113,7 @@ std::vector<SpanRecord> RecordingTracerProvider::Spans() const {
 std::optional<SpanRecord> RecordingTracerProvider::SpanNamed(std::string_view name) const {
   std::lock_guard lock(mu_);
   for (const SpanRecord& r : spans_) {
-    if (r.Name == name) return r;
+    if (r.name == name) return r;
   }
   return std::nullopt;
 }

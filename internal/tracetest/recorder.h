@@ -19,15 +19,15 @@ namespace ambrel::tracetest {
 
 // What one span was opened and annotated with.
 struct SpanRecord {
-  std::string Name;
-  std::string Tracer;  // the name the tracer was asked for with
-  trace::SpanContext SpanContext;
-  trace::SpanContext Parent;  // all zero for a root span
-  std::vector<trace::Link> Links;
-  std::vector<attribute::KeyValue> Attributes;  // in the order they were set
-  codes::Code StatusCode = codes::Unset;
-  std::string StatusDescription;
-  int Ends = 0;  // how often End was called
+  std::string name;
+  std::string tracer;  // the name the tracer was asked for with
+  trace::SpanContext span_context;
+  trace::SpanContext parent;  // all zero for a root span
+  std::vector<trace::Link> links;
+  std::vector<attribute::KeyValue> attributes;  // in the order they were set
+  codes::Code status_code = codes::Unset;
+  std::string status_description;
+  int ends = 0;  // how often End was called
 };
 
 // The spans' identifiers count up from 1; a span without a valid parent

@@ -106,17 +106,17 @@ TEST(RecordTest, GoesToTheInstalledSinkWithTheContextsTags) {
     Record(Background(), {refused.M(7)});
     std::vector<testing::Row> rows = sink->Rows();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].Measure, "stats_test/accepted");
-    EXPECT_EQ(rows[0].Value, 32);
-    EXPECT_EQ(rows[0].Tags.Value(key), "postgresql");
-    EXPECT_EQ(rows[1].Measure, "stats_test/refused");
-    EXPECT_EQ(rows[1].Call, rows[0].Call) << "one call, one tag map";
-    EXPECT_TRUE(rows[2].Tags.empty());
-    EXPECT_EQ(rows[2].Call, 1u);
+    EXPECT_EQ(rows[0].measure, "stats_test/accepted");
+    EXPECT_EQ(rows[0].value, 32);
+    EXPECT_EQ(rows[0].tags.Value(key), "postgresql");
+    EXPECT_EQ(rows[1].measure, "stats_test/refused");
+    EXPECT_EQ(rows[1].call, rows[0].call) << "one call, one tag map";
+    EXPECT_TRUE(rows[2].tags.empty());
+    EXPECT_EQ(rows[2].call, 1u);
   }
   Record(ctx, {accepted.M(2)});
   ASSERT_EQ(outer->Rows().size(), 1u) << "the sink before is back";
-  EXPECT_EQ(outer->Rows()[0].Value, 2);
+  EXPECT_EQ(outer->Rows()[0].value, 2);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ template <class Tags>
 auto LowerBound(Tags& tags, const TagKey& key) {
   return std::lower_bound(
       tags.begin(), tags.end(), key.Name(),
-      [](const Tag& t, const std::string& name) { return t.Key.Name() < name; });
+      [](const Tag& t, const std::string& name) { return t.key.Name() < name; });
 }
 
 }  // namespace
@@ -39,15 +39,15 @@ Result<TagKey> NewTagKey(std::string name) {
 
 std::optional<std::string_view> TagMap::Value(const TagKey& key) const {
   auto it = LowerBound(tags_, key);
-  if (it == tags_.end() || it->Key != key) return std::nullopt;
-  return it->Value;
+  if (it == tags_.end() || it->key != key) return std::nullopt;
+  return it->value;
 }
 
 void TagMap::Upsert(const TagKey& key, std::string value, stats::Propagation propagation) {
   auto it = LowerBound(tags_, key);
-  if (it != tags_.end() && it->Key == key) {
-    it->Value = std::move(value);
-    it->Propagation = propagation;
+  if (it != tags_.end() && it->key == key) {
+    it->value = std::move(value);
+    it->propagation = propagation;
     return;
   }
   tags_.insert(it, Tag{key, std::move(value), propagation});

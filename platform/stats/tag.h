@@ -47,9 +47,9 @@ Result<TagKey> NewTagKey(std::string name);
 enum class Propagation : uint8_t { kUnlimited, kNone };
 
 struct Tag {
-  TagKey Key;
-  std::string Value;
-  stats::Propagation Propagation = Propagation::kUnlimited;
+  TagKey key;
+  std::string value;
+  Propagation propagation = Propagation::kUnlimited;
 
   friend bool operator==(const Tag&, const Tag&) = default;
 };

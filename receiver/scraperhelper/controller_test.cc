@@ -50,7 +50,7 @@ bool WaitUntilAShutdownCameIn(component::MetricsReceiver& receiver) {
 // The values of `measure` in the rows of `sink`, in order.
 std::vector<int64_t> Values(const stats::testing::TestSink& sink, std::string_view measure) {
   std::vector<int64_t> out;
-  for (const stats::testing::Row& r : sink.RowsOf(measure)) out.push_back(r.Value);
+  for (const stats::testing::Row& r : sink.RowsOf(measure)) out.push_back(r.value);
   return out;
 }
 
@@ -197,32 +197,32 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
     const tracetest::SpanRecord& first = spans[3 * cycle];
     const tracetest::SpanRecord& second = spans[3 * cycle + 1];
     const tracetest::SpanRecord& recv = spans[3 * cycle + 2];
-    EXPECT_EQ(first.Name, "scraper/receiver/first/MetricsScraped");
-    EXPECT_EQ(second.Name, "scraper/receiver/second/MetricsScraped");
-    EXPECT_EQ(recv.Name, "receiver/receiver/MetricsReceived");
-    EXPECT_FALSE(first.Parent.IsValid()) << "every cycle starts from a background context";
-    EXPECT_TRUE(second.Parent.Equal(first.SpanContext));
-    EXPECT_TRUE(recv.Parent.Equal(second.SpanContext));
-    EXPECT_EQ(second.StatusCode, codes::Error);
-    EXPECT_EQ(second.StatusDescription, "down");
-    for (const auto* s : {&first, &second, &recv}) EXPECT_EQ(s->Ends, 1);
+    EXPECT_EQ(first.name, "scraper/receiver/first/MetricsScraped");
+    EXPECT_EQ(second.name, "scraper/receiver/second/MetricsScraped");
+    EXPECT_EQ(recv.name, "receiver/receiver/MetricsReceived");
+    EXPECT_FALSE(first.parent.IsValid()) << "every cycle starts from a background context";
+    EXPECT_TRUE(second.parent.Equal(first.span_context));
+    EXPECT_TRUE(recv.parent.Equal(second.span_context));
+    EXPECT_EQ(second.status_code, codes::Error);
+    EXPECT_EQ(second.status_description, "down");
+    for (const auto* s : {&first, &second, &recv}) EXPECT_EQ(s->ends, 1);
   }
-  EXPECT_NE(spans[0].SpanContext.TraceID(), spans[3].SpanContext.TraceID());
+  EXPECT_NE(spans[0].span_context.TraceID(), spans[3].span_context.TraceID());
 
   std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
   ASSERT_EQ(consumed.size(), 2u);
-  EXPECT_TRUE(consumed[0].span.Equal(spans[2].SpanContext))
+  EXPECT_TRUE(consumed[0].span.Equal(spans[2].span_context))
       << "the consumer runs in the receiver op";
   std::vector<stats::testing::Row> accepted = sink_->RowsOf("receiver/accepted_metric_points");
   ASSERT_EQ(accepted.size(), 2u);
-  const stats::TagMap& tags = accepted[0].Tags;
+  const stats::TagMap& tags = accepted[0].tags;
   ASSERT_EQ(tags.Tags().size(), 3u);
-  EXPECT_EQ(tags.Tags()[0].Key.Name(), "receiver");
-  EXPECT_EQ(tags.Tags()[0].Value, "receiver");
-  EXPECT_EQ(tags.Tags()[1].Key.Name(), "scraper");
-  EXPECT_EQ(tags.Tags()[1].Value, "second") << "the last scraper's tag is still present";
-  EXPECT_EQ(tags.Tags()[2].Key.Name(), "transport");
-  EXPECT_EQ(tags.Tags()[2].Value, "");
+  EXPECT_EQ(tags.Tags()[0].key.Name(), "receiver");
+  EXPECT_EQ(tags.Tags()[0].value, "receiver");
+  EXPECT_EQ(tags.Tags()[1].key.Name(), "scraper");
+  EXPECT_EQ(tags.Tags()[1].value, "second") << "the last scraper's tag is still present";
+  EXPECT_EQ(tags.Tags()[2].key.Name(), "transport");
+  EXPECT_EQ(tags.Tags()[2].value, "");
   EXPECT_EQ(consumed[1].tags, tags);
 }
 
@@ -386,11 +386,11 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
                                                 : "scraper/receiver/thrower/MetricsScraped";
     int failed = 0;
     for (const tracetest::SpanRecord& span : provider_->Spans()) {
-      EXPECT_EQ(span.Ends, 1) << span.Name;
-      if (span.Name != failing) continue;
+      EXPECT_EQ(span.ends, 1) << span.name;
+      if (span.name != failing) continue;
       ++failed;
-      EXPECT_EQ(span.StatusCode, codes::Error);
-      EXPECT_EQ(span.StatusDescription, tc.want_err);
+      EXPECT_EQ(span.status_code, codes::Error);
+      EXPECT_EQ(span.status_description, tc.want_err);
     }
     EXPECT_EQ(failed, 2);
   }

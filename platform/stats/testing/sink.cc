@@ -19,7 +19,7 @@ std::vector<Row> TestSink::RowsOf(std::string_view name) const {
   std::lock_guard lock(mu_);
   std::vector<Row> out;
   for (const Row& r : rows_) {
-    if (r.Measure == name) out.push_back(r);
+    if (r.measure == name) out.push_back(r);
   }
   return out;
 }

@@ -3,7 +3,7 @@
 //   auto sink = std::make_shared<stats::testing::TestSink>();
 //   stats::testing::ScopedSink installed(sink);
 //   ... code under test records ...
-//   EXPECT_EQ(sink->Rows()[0].Measure, "receiver/accepted_metric_points");
+//   EXPECT_EQ(sink->Rows()[0].measure, "receiver/accepted_metric_points");
 #ifndef AMBREL_PLATFORM_STATS_TESTING_SINK_H_
 #define AMBREL_PLATFORM_STATS_TESTING_SINK_H_
 
@@ -20,10 +20,10 @@ namespace ambrel::stats::testing {
 // One recorded value: the measure's name, the value and the tags it was
 // recorded under, with the number of the `Record` call it came in (from 0).
 struct Row {
-  std::string Measure;
-  int64_t Value = 0;
-  TagMap Tags;
-  size_t Call = 0;
+  std::string measure;
+  int64_t value = 0;
+  TagMap tags;
+  size_t call = 0;
 };
 
 class TestSink final : public Sink {
