@@ -555,19 +555,18 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   constexpr int kCallers = 8;
   std::latch entered(1);
   auto shutdowns = std::make_shared<std::atomic<int>>(0);
-  auto [scraper, err] = NewScraper(
-      "s",
-      [&entered](const Context& ctx) {
-        entered.count_down();
-        WaitUntilCancelled(ctx);  // by the first Shutdown
-        return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
-      },
-      {[shutdowns](baseScraper& b) {
-        b.ShutdownFunc = [shutdowns](const Context&) {
-          ++*shutdowns;
-          return errors::New("s stuck");
-        };
-      }});
+  auto scrape = [&entered](const Context& ctx) {
+    entered.count_down();
+    WaitUntilCancelled(ctx);  // by the first Shutdown
+    return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
+  };
+  auto counted_shutdown = [shutdowns](baseScraper& b) {
+    b.ShutdownFunc = [shutdowns](const Context&) {
+      ++*shutdowns;
+      return errors::New("s stuck");
+    };
+  };
+  auto [scraper, err] = NewScraper("s", scrape, {counted_shutdown});
   ASSERT_FALSE(err);
   std::shared_ptr<component::MetricsReceiver> receiver = NewController({scraper});
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
