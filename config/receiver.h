@@ -37,7 +37,9 @@ class ReceiverSettings : public Receiver {
   ComponentID id_;
 };
 
-inline ReceiverSettings NewReceiverSettings(ComponentID id) { return ReceiverSettings(std::move(id)); }
+inline ReceiverSettings NewReceiverSettings(ComponentID id) {
+  return ReceiverSettings(std::move(id));
+}
 
 }  // namespace ambrel::config
 

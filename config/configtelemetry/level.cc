@@ -1,7 +1,7 @@
 #include "config/configtelemetry/level.h"
 
-#include "platform/text/trim.h"
 #include "platform/text/quote.h"
+#include "platform/text/trim.h"
 
 namespace ambrel::configtelemetry {
 

@@ -107,8 +107,8 @@ PKI Make() {
   Key other_ca_key = NewKey();
   Cert other_ca = NewCert("Other Test CA", other_ca_key.get(), nullptr, nullptr, 2);
   Key leaf_key = NewKey();
-  Cert leaf = NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 3,
-                      "DNS:localhost,IP:127.0.0.1");
+  Cert leaf =
+      NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 3, "DNS:localhost,IP:127.0.0.1");
   Cert common_name_only = NewCert("localhost", leaf_key.get(), ca.get(), ca_key.get(), 4);
   Key other_key = NewKey();
 

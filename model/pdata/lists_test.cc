@@ -409,7 +409,8 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
     std::function<void(List list, List other)> change;
   };
   const Case cases[] = {
-      {"a RemoveIf that removes nothing", [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
+      {"a RemoveIf that removes nothing",
+       [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
       {"moved away, as many appended",
        [](List list, List other) {
          const int64_t n = list.Len();
@@ -450,7 +451,8 @@ TYPED_TEST(ListTest, HandlesAreEqualByIdentity) {
 // Element handles of pointer lists follow their records.
 template <class Traits>
 class PtrListTest : public ListTest<Traits> {};
-using PtrFamilies = ::testing::Types<ItemPtrFamily, NumberDataPointFamily, SpanFamily, MetricFamily>;
+using PtrFamilies =
+    ::testing::Types<ItemPtrFamily, NumberDataPointFamily, SpanFamily, MetricFamily>;
 TYPED_TEST_SUITE(PtrListTest, PtrFamilies);
 
 TYPED_TEST(PtrListTest, MovedElementsKeepTheirRecords) {
@@ -578,7 +580,8 @@ TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAbortsAtTheChange) {
          list.MoveAndAppendTo(List(&local));
          for (int64_t i = 0; i < n; ++i) list.AppendEmpty();
        }},
-      {"a RemoveIf that removes nothing", [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
+      {"a RemoveIf that removes nothing",
+       [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
       {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
       {"an append", [](List list, List) { list.AppendEmpty(); }},
       {"more capacity", [](List list, List) { list.EnsureCapacity(100); }},

@@ -14,11 +14,11 @@ namespace ambrel::internal {
                               const char* message) noexcept;
 }  // namespace ambrel::internal
 
-#define AMBREL_CHECK(condition, message)                                            \
-  do {                                                                              \
-    if (!(condition)) [[unlikely]] {                                                \
+#define AMBREL_CHECK(condition, message)                                          \
+  do {                                                                            \
+    if (!(condition)) [[unlikely]] {                                              \
       ::ambrel::internal::CheckFailed(__FILE__, __LINE__, #condition, (message)); \
-    }                                                                               \
+    }                                                                             \
   } while (false)
 
 #endif  // AMBREL_PLATFORM_ERRORS_CHECK_H_

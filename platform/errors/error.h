@@ -65,7 +65,7 @@ struct [[nodiscard]] Result {
   Error err;
 
   Result() = default;
-  Result(T v) : value(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+  Result(T v) : value(std::move(v)) {}    // NOLINT(google-explicit-constructor)
   Result(Error e) : err(std::move(e)) {}  // NOLINT(google-explicit-constructor)
   Result(T v, Error e) : value(std::move(v)), err(std::move(e)) {}
 };
@@ -104,7 +104,8 @@ class Node {
 // The node of a wrapped error: its own message and one reachable cause.
 class WrappedNode final : public Node {
  public:
-  WrappedNode(std::string message, Error cause) : Node(std::move(message)), cause_(std::move(cause)) {}
+  WrappedNode(std::string message, Error cause)
+      : Node(std::move(message)), cause_(std::move(cause)) {}
   std::span<const Error> Unwrap() const noexcept override { return {&cause_, 1}; }
   std::string_view KindName() const noexcept override { return "wrapped"; }
   const Error& cause() const noexcept { return cause_; }
@@ -174,8 +175,8 @@ const Node* FindIf(const Error& err, bool (*pred)(const Node*));
 template <class T>
 const T* As(const Error& err) {
   static_assert(std::is_base_of_v<Node, T>);
-  const Node* found = internal::FindIf(
-      err, [](const Node* n) { return dynamic_cast<const T*>(n) != nullptr; });
+  const Node* found =
+      internal::FindIf(err, [](const Node* n) { return dynamic_cast<const T*>(n) != nullptr; });
   return static_cast<const T*>(found);
 }
 

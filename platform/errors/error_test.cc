@@ -15,7 +15,8 @@ const Error& ErrSentinel() {
 // A domain kind that hides its inner error, like the partial scrape error.
 class CountedNode final : public Node {
  public:
-  CountedNode(Error inner, int count) : Node(inner.message()), inner_(std::move(inner)), count_(count) {}
+  CountedNode(Error inner, int count)
+      : Node(inner.message()), inner_(std::move(inner)), count_(count) {}
   bool SameFields(const Node& other) const override {
     const auto& o = static_cast<const CountedNode&>(other);
     return count_ == o.count_ && DeepEqual(inner_, o.inner_);
@@ -149,7 +150,8 @@ TEST(ResultTest, StructuredBindings) {
 }
 
 TEST(CheckDeathTest, AbortsWithMessage) {
-  EXPECT_DEATH(AMBREL_CHECK(1 + 1 == 3, "arithmetic is broken"), "check failed: .*arithmetic is broken");
+  EXPECT_DEATH(AMBREL_CHECK(1 + 1 == 3, "arithmetic is broken"),
+               "check failed: .*arithmetic is broken");
   AMBREL_CHECK(true, "never printed");
 }
 

@@ -34,10 +34,10 @@ struct Field {
 
   std::string key;
   Kind kind = Kind::kString;
-  std::string text;       // kString; the message of kError
-  int64_t integer = 0;    // kInt64, kBool (0 or 1), kDuration (nanoseconds)
-  double number = 0;      // kFloat64
-  ambrel::Error error;    // kError
+  std::string text;     // kString; the message of kError
+  int64_t integer = 0;  // kInt64, kBool (0 or 1), kDuration (nanoseconds)
+  double number = 0;    // kFloat64
+  ambrel::Error error;  // kError
 
   friend bool operator==(const Field&, const Field&) = default;
 };

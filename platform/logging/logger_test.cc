@@ -25,7 +25,8 @@ TEST(LoggerTest, ObserverRecordsLevelsMessagesAndFieldsInOrder) {
   logger.Debug("below the level");
   logger.Info("invalid value", String("expectedType", "int"), String("key", "numbackends"),
               String("value", "x"));
-  logger.With({String("scraper", "postgresql")}).Error("Error scraping metrics", logging::Error(err));
+  logger.With({String("scraper", "postgresql")})
+      .Error("Error scraping metrics", logging::Error(err));
 
   std::vector<Entry> all = logs->All();
   ASSERT_EQ(all.size(), 2u);
@@ -52,8 +53,11 @@ TEST(ConsoleTest, OneEscapedJSONLinePerEntry) {
   entry.level = Level::kWarn;
   entry.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1500));
   entry.message = "line\nbreak \"quoted\" <tag>";
-  entry.fields = {String("db", "a\tb\x01"), Int64("n", -3), Bool("ok", true),
-                  Float64("ratio", 0.5), Float64("bad", 1.0 / 0.0),
+  entry.fields = {String("db", "a\tb\x01"),
+                  Int64("n", -3),
+                  Bool("ok", true),
+                  Float64("ratio", 0.5),
+                  Float64("bad", 1.0 / 0.0),
                   Duration("interval", std::chrono::milliseconds(10)),
                   logging::Error(errors::New("boom"))};
   EXPECT_EQ(FormatJSONLine(entry),

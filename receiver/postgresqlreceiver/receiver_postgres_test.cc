@@ -248,9 +248,8 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
     for (const std::string& db : databases) {
       for (const auto& row : PsqlOn(db, std::string(kBlocksReadByTableQuery))) {
         for (int k = 0; k < 8; ++k) {
-          want["postgresql.blocks_read"]
-              [{{"database", db}, {"table", row[0]}, {"source", sources[k]}}] =
-                  NumberOf(row[1 + k]);
+          want["postgresql.blocks_read"][{
+              {"database", db}, {"table", row[0]}, {"source", sources[k]}}] = NumberOf(row[1 + k]);
         }
       }
       for (const auto& row : PsqlOn(db, std::string(kDatabaseTableMetricsQuery))) {

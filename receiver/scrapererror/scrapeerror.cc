@@ -24,8 +24,8 @@ void ScrapeErrors::AddPartial(int64_t failed, Error err) {
   errs_.push_back(NewPartialScrapeError(std::move(err), failed));
   // Saturate instead of overflowing: the count is a report, not an index.
   if (__builtin_add_overflow(failedScrapeCount_, failed, &failedScrapeCount_)) {
-    failedScrapeCount_ = failed > 0 ? std::numeric_limits<int64_t>::max()
-                                    : std::numeric_limits<int64_t>::min();
+    failedScrapeCount_ =
+        failed > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   }
 }
 

@@ -39,7 +39,8 @@ TEST(ScrapeErrorsTest, Combine) {
       ASSERT_NE(p, nullptr) << "the result itself is partial";
       EXPECT_EQ(p->Failed, tc.failed);
     }
-    EXPECT_TRUE(errors::DeepEqual(errs.Combine(), got)) << "Combine leaves the accumulator as it was";
+    EXPECT_TRUE(errors::DeepEqual(errs.Combine(), got))
+        << "Combine leaves the accumulator as it was";
   }
 }
 

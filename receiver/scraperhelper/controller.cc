@@ -209,9 +209,8 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
   obsreport::Receiver obsrecv =
       obsreport::NewReceiver({.ReceiverID = cfg.ID(), .ReceiverCreateSettings = set});
   logging::Logger logger = set.TelemetrySettings.Logger;
-  auto s = std::make_shared<controller::State>(cfg.ID(), std::move(logger),
-                                               std::move(nextConsumer), std::move(obsrecv),
-                                               std::move(set));
+  auto s = std::make_shared<controller::State>(cfg.ID(), std::move(logger), std::move(nextConsumer),
+                                               std::move(obsrecv), std::move(set));
   std::shared_ptr<controller> c(new controller(std::move(s), cfg.CollectionInterval));
   for (const ScraperControllerOption& option : options) {
     if (option) option(*c);

@@ -332,15 +332,23 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
   };
   const Case cases[] = {
       {"a scraper's standard exception",
-       []() -> pdata::Metrics { throw std::runtime_error("boom"); }, {}, "boom"},
-      {"a scraper out of memory", []() -> pdata::Metrics { throw std::bad_alloc(); }, {},
+       []() -> pdata::Metrics { throw std::runtime_error("boom"); },
+       {},
+       "boom"},
+      {"a scraper out of memory",
+       []() -> pdata::Metrics { throw std::bad_alloc(); },
+       {},
        std::bad_alloc().what()},
-      {"a scraper's exception of another type", []() -> pdata::Metrics { throw 42; }, {},
+      {"a scraper's exception of another type",
+       []() -> pdata::Metrics { throw 42; },
+       {},
        kNonStandardException},
-      {"a scraper's exception without text", []() -> pdata::Metrics { throw NullWhat(); }, {},
+      {"a scraper's exception without text",
+       []() -> pdata::Metrics { throw NullWhat(); },
+       {},
        kNonStandardException},
-      {"a consumer's standard exception", batch_a,
-       [] { throw std::logic_error("consumer down"); }, "consumer down"},
+      {"a consumer's standard exception", batch_a, [] { throw std::logic_error("consumer down"); },
+       "consumer down"},
       {"a consumer's exception of another type", batch_a, [] { throw "text"; },
        kNonStandardException},
   };
@@ -404,7 +412,7 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     const char* name;
     bool from_scraper;     // else from ConsumeMetrics
     bool last_owner_goes;  // the caller then lets go of the only reference
-    bool throws;         // b's shutdown throws its error
+    bool throws;           // b's shutdown throws its error
   };
   const Case cases[] = {
       {"from ConsumeMetrics", false, false, false},
@@ -442,9 +450,16 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     ticks_->Fire();
     ASSERT_TRUE(events->WaitFor("c shutdown")) << "guard";
 
-    std::vector<std::string> want = {
-        "a start",  "b start",  "c start",  "a scrape", "b scrape", "c scrape",
-        "Shutdown from the task returned ", "a shutdown", "b shutdown", "c shutdown"};
+    std::vector<std::string> want = {"a start",
+                                     "b start",
+                                     "c start",
+                                     "a scrape",
+                                     "b scrape",
+                                     "c scrape",
+                                     "Shutdown from the task returned ",
+                                     "a shutdown",
+                                     "b shutdown",
+                                     "c shutdown"};
     if (tc.from_scraper) {  // b and c are still scraped
       std::rotate(want.begin() + 4, want.begin() + 6, want.begin() + 7);
     }
@@ -535,8 +550,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       EXPECT_EQ(logged, std::vector<std::string>{
                             "Error shutting down scrapers: a stuck; b stuck; c stuck"});
     } else {
-      ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready)
-          << "guard";
+      ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
       EXPECT_EQ(shutdown.get().message(), "a stuck; b stuck; c stuck");
       EXPECT_EQ(logged, std::vector<std::string>{});
     }

@@ -187,8 +187,7 @@ class ControllerTest : public ::testing::Test {
     EXPECT_FALSE(receiver->Start(Background(), nullptr));
     ticks_->Fire();
     entered.wait();
-    return std::async(std::launch::async,
-                      [receiver] { return receiver->Shutdown(Background()); });
+    return std::async(std::launch::async, [receiver] { return receiver->Shutdown(Background()); });
   }
 
   std::shared_ptr<ManualTickSource> ticks_ = std::make_shared<ManualTickSource>();

@@ -11,13 +11,13 @@
 namespace ambrel::sql::testing {
 
 struct TestServer {
-  std::string host;        // loopback address
+  std::string host;  // loopback address
   std::string port;
   std::string socket_dir;  // directory of the server's Unix socket
   std::string user;        // a superuser
   std::string password;
   std::vector<std::string> databases;  // every database that is not a template
-  int postmaster_pid = 0;               // the server's main process
+  int postmaster_pid = 0;              // the server's main process
   std::string ca_file;  // the CA that signed the server's certificate; empty without TLS
 };
 

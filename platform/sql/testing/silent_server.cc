@@ -59,8 +59,8 @@ std::string SessionStart() {
     AppendMessage(out, 'S', body);  // ParameterStatus
   }
   body.clear();
-  AppendUint32(body, 4242);  // process id
-  AppendUint32(body, 2424);  // secret key
+  AppendUint32(body, 4242);       // process id
+  AppendUint32(body, 2424);       // secret key
   AppendMessage(out, 'K', body);  // BackendKeyData
   AppendMessage(out, 'Z', "I");   // ReadyForQuery, idle
   return out;

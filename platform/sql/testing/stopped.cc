@@ -27,8 +27,7 @@ char StateOf(pid_t pid) {
 
 StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
   if (::kill(pid_, SIGSTOP) != 0) {
-    err_ = errors::New("cannot stop process " + std::to_string(pid_) + ": " +
-                       std::strerror(errno));
+    err_ = errors::New("cannot stop process " + std::to_string(pid_) + ": " + std::strerror(errno));
     return;
   }
   stopped_ = true;
