@@ -10,6 +10,8 @@
 #include <iostream>
 #include <string>
 
+#include "config/confignet/testing/bounded.h"
+
 namespace ambrel::confignet {
 namespace {
 
@@ -53,8 +55,11 @@ std::string ReadN(Conn& conn, std::size_t want) {
 void ExpectRoundTrip(Listener& listener, const NetAddr& dial) {
   auto [client, err] = dial.Dial();
   ASSERT_FALSE(err) << err.message();
+  testing::BoundBlockingCalls(listener.fd());
   auto [server, aerr] = listener.Accept();
   ASSERT_FALSE(aerr) << aerr.message();
+  testing::BoundBlockingCalls(client.fd());
+  testing::BoundBlockingCalls(server.fd());
 
   ASSERT_FALSE(client.Write("ping"));
   EXPECT_EQ(ReadN(server, 4), "ping");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "config/confignet/netaddr.h"
+#include "config/confignet/testing/bounded.h"
 #include "config/configtls/configtls.h"
 #include "config/configtls/testcerts.h"
 
@@ -172,8 +173,11 @@ TEST(TLSClientTest, HandshakesOnLoopback) {
     ASSERT_FALSE(lerr) << lerr.message();
     auto [client_sock, derr] = confignet::NetAddr{listener.Addr(), "tcp"}.Dial();
     ASSERT_FALSE(derr) << derr.message();
+    confignet::testing::BoundBlockingCalls(listener.fd());
     auto [server_sock, aerr] = listener.Accept();
     ASSERT_FALSE(aerr) << aerr.message();
+    confignet::testing::BoundBlockingCalls(client_sock.fd());
+    confignet::testing::BoundBlockingCalls(server_sock.fd());
     std::shared_ptr<SSL_CTX> server_ctx = ServerContext(c.require_client_cert, c.common_name_only);
     std::jthread server(ServeEcho, server_ctx.get(), std::move(server_sock));
 

@@ -67,7 +67,9 @@ class GatedConsumer final : public consumer::Metrics {
     batches_.push_back(std::move(md));
     const int64_t mine = ++handed_;
     cv_.notify_all();
-    cv_.wait(lock, [&] { return open_ || released_ >= mine; });
+    if (!cv_.wait_for(lock, kGuard, [&] { return open_ || released_ >= mine; })) {
+      ADD_FAILURE() << "batch " << mine << " was never let go";
+    }
     return Error();
   }
 
@@ -160,8 +162,26 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     consumer_->Open();
     if (receiver_ != nullptr) {
-      EXPECT_FALSE(receiver_->Shutdown(Background()));
+      std::future<Error> shutdown = ShutdownOnItsOwnThread();
+      ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "Shutdown is held";
+      EXPECT_FALSE(shutdown.get());
     }
+  }
+
+  // The receiver's Shutdown on a thread that is left to end by itself, so
+  // that a test that gives up waiting for it fails instead of hanging. The
+  // thread owns what it uses; `took` is how long Shutdown ran.
+  std::future<Error> ShutdownOnItsOwnThread(
+      std::shared_ptr<std::chrono::steady_clock::duration> took = nullptr) {
+    std::packaged_task<Error()> shutdown([receiver = receiver_, took] {
+      const auto started = std::chrono::steady_clock::now();
+      Error err = receiver->Shutdown(Background());
+      if (took != nullptr) *took = std::chrono::steady_clock::now() - started;
+      return err;
+    });
+    std::future<Error> done = shutdown.get_future();
+    std::thread(std::move(shutdown)).detach();
+    return done;
   }
 
   static sql::testing::Table PsqlOn(const std::string& database, const std::string& sql) {
@@ -396,10 +416,7 @@ TEST_P(ReceiverTest, ADatabaseDroppedBetweenScrapesLeavesTheOthersScraped) {
 // no session of the receiver is left.
 TEST_P(ReceiverTest, ShutdownEndsAScrapeThatASilentServerHolds) {
   consumer_->Open();
-  std::chrono::steady_clock::duration took{};
-  std::future<Error> shutdown;
-  // Declared after the future: whatever happens, the server is resumed before
-  // the future's destructor waits for Shutdown.
+  auto took = std::make_shared<std::chrono::steady_clock::duration>();
   sql::testing::StoppedProcess postmaster(server_->postmaster_pid);
   ASSERT_FALSE(postmaster.err()) << postmaster.err().message();
   Start(ReceiverConfig());
@@ -407,15 +424,10 @@ TEST_P(ReceiverTest, ShutdownEndsAScrapeThatASilentServerHolds) {
   // for good: after ten collection intervals it is in flight.
   std::this_thread::sleep_for(1s);
 
-  shutdown = std::async(std::launch::async, [&] {
-    const auto started = std::chrono::steady_clock::now();
-    Error err = receiver_->Shutdown(Background());
-    took = std::chrono::steady_clock::now() - started;
-    return err;
-  });
+  std::future<Error> shutdown = ShutdownOnItsOwnThread(took);
   ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "Shutdown is held";
   EXPECT_FALSE(shutdown.get());
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(*took, 2s);
   postmaster.Resume();
 
   std::vector<std::string> logged;

@@ -1,8 +1,9 @@
 // The process-wide registry of the data model's schemas.
 //
 // Registration runs once, in the start-up order of the packages: the
-// identifier types, then the common, resource, metrics, logs and trace
-// schemas (each register function first registers what its schema imports).
+// common, resource, metrics, logs and trace schemas (each register function
+// first registers what its schema imports). The identifier types register
+// nothing: their shared error values are made on first use.
 // Nothing registers itself from a static initialiser: every look-up goes
 // through Schemas(), which runs the registration first, and test mains may
 // call EnsureSchemasRegistered() directly.
