@@ -237,7 +237,7 @@ while IFS=$'\t' read -r file line kind inc; do
   # A path the script would read as another file than the compiler opens.
   case /$inc/ in
     //* | */./* | */../* | *//*)
-      echo "check-includes: $file:$line: includes $inc (refused: an include path has no leading /, and no ., .. or empty segment)"
+      echo "check-includes: $file:$line: includes $inc (refused: write the path from the source root, without a leading / and without ., .. or empty segments)"
       status=1; continue ;;
   esac
   if [ "$kind" = "<" ] && [[ ! -v project_folders[${inc%%/*}] ]]; then continue; fi
