@@ -35,6 +35,11 @@ constexpr const char* kQuotedDatabase = "quote'and\\backslash";
 // Bounds a wait that only a failing test reaches.
 constexpr auto kGuard = 30s;
 
+// A context that ends after `kGuard`: queries that the test expects to end
+// on their own run under it, so that a server that holds one fails the test
+// (with the deadline's error) instead of hanging it.
+Context Guarded() { return WithTimeout(Background(), kGuard).first; }
+
 // A value of a keyword/value connection string: in single quotes, with a
 // backslash before each backslash and single quote.
 std::string Quoted(std::string_view value) {
@@ -90,7 +95,7 @@ class PostgresTest : public ::testing::Test {
   std::vector<std::vector<std::string>> QueryAll(DB& db, const std::string& sql,
                                                  std::size_t columns,
                                                  const std::vector<std::string>& params = {}) {
-    auto [rows, err] = db.Query(Background(), sql, params);
+    auto [rows, err] = db.Query(Guarded(), sql, params);
     EXPECT_FALSE(err) << err.message();
     return ScanAll(rows, columns);
   }
@@ -142,7 +147,7 @@ TEST_F(PostgresTest, ReturnsTheSeededStatisticsOverTcpAndTheSocket) {
     }
   }
   DB tableless = Open(user_);
-  auto [rows, err] = tableless.Query(Background(), query);
+  auto [rows, err] = tableless.Query(Guarded(), query);
   EXPECT_FALSE(err);
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(rows.NumColumns(), 7);
@@ -182,7 +187,7 @@ TEST_F(PostgresTest, ParametersArriveIntactWhateverTheStringSyntax) {
 TEST_F(PostgresTest, ScanFailsOnNullCellsAndColumnCounts) {
   DB db = Open(user_);
   // Background processes have no database: the unfiltered count has a NULL name.
-  auto [rows, err] = db.Query(Background(),
+  auto [rows, err] = db.Query(Guarded(),
                               "SELECT datname, count(*) as count from pg_stat_activity GROUP BY "
                               "datname;");
   ASSERT_FALSE(err) << err.message();
@@ -193,14 +198,14 @@ TEST_F(PostgresTest, ScanFailsOnNullCellsAndColumnCounts) {
   }
   EXPECT_EQ(scan.message(), "sql: column 0 (\"datname\") is NULL, not a text");
 
-  auto [one, one_err] = db.Query(Background(), "SELECT 1, 2");
+  auto [one, one_err] = db.Query(Guarded(), "SELECT 1, 2");
   ASSERT_FALSE(one_err);
   EXPECT_EQ(one[0].Scan(name).message(), "sql: cannot scan a row of 2 columns into 1 text");
 }
 
 TEST_F(PostgresTest, AnErrorAfterSomeRowsFailsTheWholeQuery) {
   DB db = Open(user_);
-  auto [rows, err] = db.Query(Background(), "SELECT 10 / (5 - g) FROM generate_series(1, 10) AS g");
+  auto [rows, err] = db.Query(Guarded(), "SELECT 10 / (5 - g) FROM generate_series(1, 10) AS g");
   EXPECT_EQ(err.message(), "query failed: ERROR:  division by zero");
   EXPECT_TRUE(rows.empty());
   EXPECT_THAT(QueryAll(db, "SELECT 'still usable'", 1), ElementsAre(ElementsAre("still usable")));
@@ -224,7 +229,7 @@ TEST_F(PostgresTest, ServerMessagesLoseOnlyTrailingNewlinesBlanksAndTabs) {
     SCOPED_TRACE(c.raised);
     const std::string raise =
         std::string("DO $$BEGIN RAISE EXCEPTION '%', ") + c.raised + "; END$$";
-    EXPECT_EQ(db.Query(Background(), raise).err.message(), c.message);
+    EXPECT_EQ(db.Query(Guarded(), raise).err.message(), c.message);
   }
 }
 
@@ -245,7 +250,7 @@ TEST_F(PostgresTest, FailedLoginsAreClearErrorsWithoutThePassword) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host + " " + c.database);
     DB db = Open(c.host, c.database, c.password);
-    const Error err = db.Query(Background(), "SELECT 1").err;
+    const Error err = db.Query(Guarded(), "SELECT 1").err;
     ASSERT_TRUE(err);
     EXPECT_THAT(err.message(), HasSubstr(c.message));
     for (const std::string& secret :
@@ -259,7 +264,7 @@ TEST_F(PostgresTest, ACancelledQueryReturnsTheContextsErrorAndStopsOnTheServer) 
   DB db = Open(user_);
   const auto pid = QueryAll(db, "SELECT pg_backend_pid()", 1);
 
-  auto [ctx, cancel] = WithCancel(Background());
+  auto [ctx, cancel] = WithCancel(Guarded());
   std::jthread canceller([cancel = cancel] {
     std::this_thread::sleep_for(100ms);
     cancel();
@@ -417,7 +422,7 @@ TEST_F(PostgresTest, ALostConnectionIsReplacedOnTheNextQuery) {
   EXPECT_THAT(QueryAll(other, "SELECT pg_terminate_backend($1::int, 10000)", 1, pid[0]),
               ElementsAre(ElementsAre("t")));
 
-  EXPECT_TRUE(db.Query(Background(), "SELECT 1").err);
+  EXPECT_TRUE(db.Query(Guarded(), "SELECT 1").err);
   const auto again = QueryAll(db, "SELECT pg_backend_pid()", 1);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_NE(again, pid);
@@ -449,12 +454,12 @@ class CapturedStderr {
 TEST_F(PostgresTest, NoticesNeverReachStandardError) {
   DB db = Open(user_);
   CapturedStderr captured;
-  const Error notice = db.Query(Background(),
+  const Error notice = db.Query(Guarded(),
                                 "DO $$BEGIN RAISE NOTICE 'ambrel notice'; "
                                 "RAISE WARNING 'ambrel warning'; END$$")
                            .err;
-  const Error warning = db.Query(Background(), "SET standard_conforming_strings = off").err;
-  const Error escape = db.Query(Background(), "SELECT 'a\\\\b'").err;
+  const Error warning = db.Query(Guarded(), "SET standard_conforming_strings = off").err;
+  const Error escape = db.Query(Guarded(), "SELECT 'a\\\\b'").err;
   const std::string text = captured.Stop();
   EXPECT_FALSE(notice) << notice.message();
   EXPECT_FALSE(warning) << warning.message();
