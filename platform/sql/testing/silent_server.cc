@@ -109,8 +109,12 @@ SilentServer::SilentServer(const std::string& address_text, const std::string& p
     err_ = SystemError("socket");
     return;
   }
+  // A given port may still have connections of an earlier stand-in in
+  // TIME_WAIT; a listener on it is still refused.
+  const int reuse = 1;
   socklen_t size = sizeof address;
-  if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+  if (::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+      ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 16) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     err_ = SystemError("listen");
