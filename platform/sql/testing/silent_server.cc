@@ -110,7 +110,8 @@ SilentServer::SilentServer(const std::string& address_text, const std::string& p
     return;
   }
   // A given port may still have connections of an earlier stand-in in
-  // TIME_WAIT; a listener on it is still refused.
+  // TIME_WAIT, which SO_REUSEADDR lets the bind pass over; a port that
+  // another socket listens on is refused all the same.
   const int reuse = 1;
   socklen_t size = sizeof address;
   if (::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
