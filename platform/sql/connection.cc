@@ -127,11 +127,16 @@ Error Connection::Flush(Waiter& waiter) {
 Error Connection::AwaitResult(Waiter& waiter) {
   while (PQisBusy(conn_)) {
     if (Error err = waiter.Wait(PQsocket(conn_), POLLIN)) {
+      if (!waiter.context().Err()) {
+        Close();
+        return err;
+      }
       // The statement runs on in the server: ask it to stop, and give the
-      // connection up without waiting for the answer.
-      if (waiter.context().Err()) SendCancelRequest(conn_);
+      // connection up without waiting for the answer. Should no request go
+      // out, the error says so.
+      const CancelOutcome outcome = SendCancelRequest(conn_);
       Close();
-      return err;
+      return WithCancelOutcome(err, outcome);
     }
     if (!PQconsumeInput(conn_)) return Failed("query failed: ");
   }

@@ -25,7 +25,8 @@ class Connection {
   // connecting first when there is no usable connection (none yet, or the
   // last one was lost). When the waiter's context ends first, the context's
   // error is returned at once and the connection closed without waiting for
-  // the server; a statement that runs is sent a cancel request.
+  // the server; a statement that runs is sent a cancel request, and when
+  // none can be sent the error wraps the context's and says why (cancel.h).
   // `sql` and `params` are NUL-terminated texts; at most 65535 parameters.
   Result<Rows> Query(Waiter& waiter, const char* sql, std::span<const char* const> params);
 

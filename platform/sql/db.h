@@ -17,7 +17,11 @@
 // closed at once, without waiting for the server, and a statement that runs
 // is sent a cancel request that never holds the caller (see cancel.h), so the
 // server ends the session as soon as it can act again; the next query
-// connects anew. The context is the only bound: libpq's `connect_timeout`
+// connects anew. Requests under way are bounded per server and in all; when
+// no request can be sent, the statement runs on in the server and the error
+// is one that wraps the context's (`errors::Is` finds it) and says why, as
+// in "context deadline exceeded (no cancel request sent: 16 already pending
+// to this server)". The context is the only bound: libpq's `connect_timeout`
 // does not apply, and resolving a host name is the one step that does not
 // wait for the context.
 //
@@ -54,7 +58,8 @@ class DB {
   // statement and so never change what it does. Fails, before anything is
   // sent, when `sql` or a parameter holds a NUL byte or there are more than
   // 65535 parameters; fails with the context's error when the context ends
-  // first; otherwise fails with libpq's or the server's message.
+  // first (wrapped, when a statement that runs could not be sent a cancel
+  // request); otherwise fails with libpq's or the server's message.
   Result<Rows> Query(const Context& ctx, std::string_view sql,
                      std::span<const std::string> params = {});
 

@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// A context that ends after 30 s, far beyond what a passing test waits: under
+// it a wait that should end otherwise fails the test instead of hanging it.
+Context Guarded() { return WithTimeout(Background(), 30s).first; }
+
 // A TCP socket on a free 127.0.0.1 port. A listening one takes connections
 // into its backlog but never answers them; one that does not listen refuses.
 class LoopbackPort {
@@ -139,7 +143,7 @@ TEST(DBTest, ClosedHandlesAndEndedContextsFailWithoutConnecting) {
 TEST(DBTest, ARefusedConnectionIsAClearErrorWithoutThePassword) {
   LoopbackPort closed(/*listening=*/false);
   DB db = OpenOrFail(closed.ConnInfo());
-  const Error err = db.Query(Background(), "SELECT 1").err;
+  const Error err = db.Query(Guarded(), "SELECT 1").err;
   ASSERT_TRUE(err);
   EXPECT_THAT(err.message(), HasSubstr("127.0.0.1"));
   EXPECT_THAT(err.message(), HasSubstr("Connection refused"));
@@ -157,7 +161,7 @@ TEST(DBTest, AServerThatNeverAnswersEndsWithTheContext) {
   stop();
   EXPECT_TRUE(silent.Contacted());
 
-  auto [ctx, cancel] = WithCancel(Background());
+  auto [ctx, cancel] = WithCancel(Guarded());
   std::jthread canceller([cancel = cancel] {
     std::this_thread::sleep_for(100ms);
     cancel();

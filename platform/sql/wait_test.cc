@@ -12,6 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A context that ends after 30 s, far beyond what a passing test waits: under
+// it a wait that should end otherwise fails the test instead of hanging it.
+Context Guarded() { return WithTimeout(Background(), 30s).first; }
+
 // A pipe, a wake fd, and a way to make the pipe readable.
 class WaiterTest : public ::testing::Test {
  protected:
@@ -38,7 +42,7 @@ class WaiterTest : public ::testing::Test {
 
 TEST_F(WaiterTest, ReturnsWhenTheSocketIsReady) {
   MakeReadable();
-  EXPECT_FALSE(WaitForPipe(Background()));
+  EXPECT_FALSE(WaitForPipe(Guarded()));
 }
 
 TEST_F(WaiterTest, EndsWithTheContextsError) {
@@ -52,7 +56,7 @@ TEST_F(WaiterTest, EndsWithTheContextsError) {
 }
 
 TEST_F(WaiterTest, CancellationFromAnotherThreadEndsTheWait) {
-  auto [ctx, cancel] = WithCancel(Background());
+  auto [ctx, cancel] = WithCancel(Guarded());
   std::jthread canceller([cancel = cancel] {
     std::this_thread::sleep_for(50ms);
     cancel();
@@ -66,7 +70,7 @@ TEST_F(WaiterTest, ALaterWaiterStartsWithTheWakeReset) {
   EXPECT_EQ(WaitForPipe(cancelled), Context::ErrCanceled());
 
   // Left signalled, the wake fd would turn every later wait into a busy loop.
-  Waiter later(Background(), wake_fd_);
+  Waiter later(Guarded(), wake_fd_);
   pollfd wake{wake_fd_, POLLIN, 0};
   EXPECT_EQ(::poll(&wake, 1, 0), 0);
   MakeReadable();

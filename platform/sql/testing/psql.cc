@@ -1,9 +1,13 @@
 #include "platform/sql/testing/psql.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -12,6 +16,10 @@ extern char** environ;
 namespace ambrel::sql::testing {
 
 namespace {
+
+// How long psql may take: far more than any test's statement needs, so only
+// a hung server or psql reaches it.
+constexpr std::chrono::seconds kPsqlBound{60};
 
 std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> parts;
@@ -52,15 +60,43 @@ Result<Table> Psql(const TestServer& server, const std::string& database, const 
       ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    return errors::New("psql: cannot run " + program);
+  }
+  // Reads psql's output until it closes it, for no longer than the bound;
+  // short of that end psql is killed, so that the wait for its exit is short
+  // too.
   std::string text;
-  char buffer[4096];
-  for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+  bool read_all = false;
+  const auto until = std::chrono::steady_clock::now() + kPsqlBound;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd readable{out[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      read_all = true;
+      break;
+    }
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(out[0]);
-  if (spawned != 0) return errors::New("psql: cannot run " + program);
+  if (!read_all) ::kill(pid, SIGKILL);
   int status = -1;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!read_all) {
+    return errors::New("psql did not finish within " + std::to_string(kPsqlBound.count()) +
+                       " s on database " + database + " for: " + sql);
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return errors::New("psql failed on database " + database + " for: " + sql);
   }

@@ -17,7 +17,8 @@ using Table = std::vector<std::vector<std::string>>;
 // What psql prints for `sql` on `database` of `server`, connected over the
 // server's Unix socket as its superuser: one entry per row in unaligned
 // output, its cells split at commas (so no cell may hold one). Fails when
-// psql cannot be run or exits with an error.
+// psql cannot be run, exits with an error, or has not finished within a
+// minute (it is then killed).
 Result<Table> Psql(const TestServer& server, const std::string& database, const std::string& sql);
 
 }  // namespace ambrel::sql::testing

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -88,18 +89,33 @@ struct SilentServer::Peer {
   std::string in;        // start-up bytes not yet taken
 };
 
-SilentServer::SilentServer() {
+SilentServer::SilentServer(const std::string& address_text, const std::string& port_text) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  int port = -1;
+  const auto [end, ec] =
+      std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+  if (ec != std::errc() || end != port_text.data() + port_text.size() || port < 0 || port > 65535) {
+    err_ = errors::New("silent server: not a port: " + port_text);
+    return;
+  }
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, address_text.c_str(), &address.sin_addr) != 1) {
+    err_ = errors::New("silent server: not an IPv4 address: " + address_text);
+    return;
+  }
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) {
     err_ = SystemError("socket");
     return;
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  // A given port may still have connections of an earlier stand-in in
+  // TIME_WAIT, which SO_REUSEADDR lets the bind pass over; a port that
+  // another socket listens on is refused all the same.
+  const int reuse = 1;
   socklen_t size = sizeof address;
-  if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+  if (::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+      ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 16) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     err_ = SystemError("listen");
@@ -126,8 +142,8 @@ SilentServer::~SilentServer() {
   }
   if (wake_fd_ >= 0) ::close(wake_fd_);
   if (listener_ >= 0) ::close(listener_);
-  // held_ stays open on purpose: the clients waiting on those connections
-  // wait until the process exits.
+  // Only now, with the serving thread gone, are the held requests let go.
+  for (int fd : held_) ::close(fd);
 }
 
 void SilentServer::Serve() {
@@ -154,7 +170,9 @@ void SilentServer::Serve() {
       peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if ((fds[0].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      // Non-blocking, so that no peer can hold the serving thread (and so
+      // the destructor, which joins it) in a read or a send.
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) peers.push_back(Peer{fd, false, {}});
     }
   }
@@ -164,7 +182,7 @@ void SilentServer::Serve() {
 SilentServer::Next SilentServer::Take(Peer& peer) {
   char buffer[4096];
   const ssize_t n = ::read(peer.fd, buffer, sizeof buffer);
-  if (n < 0 && errno == EINTR) return Next::kKeep;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Next::kKeep;
   if (n <= 0) return Next::kClose;
   if (peer.started) return Next::kKeep;  // a query: never answered
   peer.in.append(buffer, static_cast<std::size_t>(n));

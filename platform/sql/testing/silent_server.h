@@ -12,18 +12,20 @@
 
 namespace ambrel::sql::testing {
 
-// Listens on a free port of 127.0.0.1 and serves from a thread of its own.
-// Every session gets through its start-up: SSL and GSS encryption are
-// declined, no password is asked for, and the session is told its backend
+// Listens on an IPv4 loopback address (127.0.0.1 unless told otherwise; Linux
+// routes all of 127.0.0.0/8 to the loopback device) and serves from a thread
+// of its own. Every session gets through its start-up: SSL and GSS encryption
+// are declined, no password is asked for, and the session is told its backend
 // key and that it is ready for queries. Queries are then read and never
 // answered. A cancel request is taken and held: its connection is neither
-// answered nor closed for as long as the process lives, so a client that
-// waits for the request to be taken waits until the process exits.
+// answered nor closed while the server lives, so a client that waits for the
+// request to be taken waits until the server is destroyed.
 class SilentServer {
  public:
-  SilentServer();
-  // Stops serving and closes the listening socket and every session; the
-  // connections of cancel requests stay open (see above).
+  // Listens on `address` (dotted IPv4) and `port`; port "0" takes a free one.
+  explicit SilentServer(const std::string& address = "127.0.0.1", const std::string& port = "0");
+  // Stops serving and closes the listening socket, every session and the
+  // connections of the cancel requests it holds, which lets their senders go.
   ~SilentServer();
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
@@ -47,7 +49,7 @@ class SilentServer {
   int listener_ = -1;
   int wake_fd_ = -1;
   std::atomic<int> cancel_requests_{0};
-  std::vector<int> held_;  // connections of cancel requests; never closed
+  std::vector<int> held_;  // connections of cancel requests, closed last
   std::thread thread_;
 };
 
