@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
-#include <latch>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -27,19 +26,20 @@ struct NullWhat : std::exception {
   const char* what() const noexcept override { return nullptr; }
 };
 
-// Blocks until `ctx` is cancelled.
-void WaitUntilCancelled(const Context& ctx) {
+// Blocks until `ctx` is cancelled; false when the guard passed first.
+bool WaitUntilCancelled(const Context& ctx) {
   std::mutex mu;
   std::condition_variable_any cv;
   std::unique_lock lock(mu);
-  cv.wait(lock, ctx.StopToken(), [] { return false; });
+  cv.wait_for(lock, ctx.StopToken(), kGuard, [] { return false; });
+  return ctx.StopToken().stop_requested();
 }
 
 // Waits until a Shutdown has come in while a Start runs on another thread.
 // Nothing but a further Start shows that: it fails with "already started"
 // before and with "already shut down" after. False when the guard passed.
 bool WaitUntilAShutdownCameIn(component::MetricsReceiver& receiver) {
-  const auto until = std::chrono::steady_clock::now() + ManualTickSource::kGuard;
+  const auto until = std::chrono::steady_clock::now() + kGuard;
   while (receiver.Start(Background(), nullptr).message() != "scrape controller already shut down") {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(1ms);
@@ -155,7 +155,7 @@ TEST_F(ControllerTest, Cycles) {
 
     ASSERT_FALSE(receiver->Start(Background(), nullptr));
     ASSERT_TRUE(ticks_->Tick());
-    ASSERT_FALSE(receiver->Shutdown(Background()));
+    ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
     std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 1u) << "one hand-over per cycle, also of an empty batch";
@@ -188,7 +188,7 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   ASSERT_TRUE(ticks_->Tick());
   ASSERT_TRUE(ticks_->Tick());
-  ASSERT_FALSE(receiver->Shutdown(Background()));
+  ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
   std::vector<tracetest::SpanRecord> spans = provider_->Spans();
   ASSERT_EQ(spans.size(), 6u);
@@ -275,7 +275,7 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
       for (const std::string& name : names) want.push_back(name + " start");
       for (const std::string& name : names) want.push_back(name + " scrape");
     }
-    EXPECT_EQ(receiver->Shutdown(Background()).message(), "a stuck; b stuck; c stuck");
+    EXPECT_EQ(ShutdownWithinGuard(receiver).message(), "a stuck; b stuck; c stuck");
     for (const std::string& name : names) want.push_back(name + " shutdown");
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(consumer_->All().size(), tc.restart ? 1u : 0u);
@@ -312,7 +312,7 @@ TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
         continue;
       }
       ASSERT_FALSE(receiver->Start(Background(), nullptr));
-      EXPECT_EQ(receiver->Shutdown(Background()).message(), tc.want_err);
+      EXPECT_EQ(ShutdownWithinGuard(receiver).message(), tc.want_err);
       EXPECT_EQ(events->All(),
                 (std::vector<std::string>{"a start", "b start", "c start", "a shutdown",
                                           "b shutdown", "c shutdown"}));
@@ -363,7 +363,7 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
     ASSERT_FALSE(receiver->Start(Background(), nullptr));
     ASSERT_TRUE(ticks_->Tick());
     ASSERT_TRUE(ticks_->Tick()) << "the task goes on after the exception";
-    ASSERT_FALSE(receiver->Shutdown(Background()));
+    ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
     const std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 2u);
@@ -468,7 +468,7 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     if (tc.last_owner_goes) continue;  // the task ends by itself
 
     // Waits for the task, which logged the scrapers' errors as it ended.
-    EXPECT_FALSE(receiver->Shutdown(Background()));
+    EXPECT_FALSE(ShutdownWithinGuard(receiver));
     EXPECT_EQ(events->All(), want) << "nothing runs twice";
     std::vector<std::string> logged;
     for (const logging::Entry& e : logs_->All()) {
@@ -487,8 +487,8 @@ TEST_F(ControllerTest, StartsOnceAndShutsDownOnce) {
   EXPECT_EQ(*scripted.starts, 1);
   ASSERT_TRUE(ticks_->Tick()) << "the first task still runs";
 
-  EXPECT_FALSE(receiver->Shutdown(Background()));
-  EXPECT_FALSE(receiver->Shutdown(Background()));
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_EQ(*scripted.shutdowns, 1);
   EXPECT_EQ(receiver->Start(Background(), nullptr).message(),
             "scrape controller already shut down");
@@ -515,9 +515,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
         events->Add("Shutdown returned " + err.message());
       };
     } else {
-      b.on_start = [released = release.get_future().share()] {
-        released.wait_for(ManualTickSource::kGuard);
-      };
+      b.on_start = [released = release.get_future().share()] { released.wait_for(kGuard); };
     }
     *owner = NewController(
         {ScriptedScraper{.name = "a", .shutdown_err = errors::New("a stuck"), .events = events}
@@ -536,7 +534,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       ASSERT_TRUE(WaitUntilAShutdownCameIn(*receiver)) << "guard";
       release.set_value();
     }
-    ASSERT_EQ(started.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    ASSERT_EQ(started.wait_for(kGuard), std::future_status::ready) << "guard";
     EXPECT_EQ(started.get().message(), "scrape controller already shut down");
 
     std::vector<std::string> want = {"a start", "b start", "a shutdown", "b shutdown",
@@ -550,12 +548,12 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       EXPECT_EQ(logged, std::vector<std::string>{
                             "Error shutting down scrapers: a stuck; b stuck; c stuck"});
     } else {
-      ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+      ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
       EXPECT_EQ(shutdown.get().message(), "a stuck; b stuck; c stuck");
       EXPECT_EQ(logged, std::vector<std::string>{});
     }
     EXPECT_EQ(events->All(), want);
-    EXPECT_FALSE(receiver->Shutdown(Background())) << "a later Shutdown does nothing";
+    EXPECT_FALSE(ShutdownWithinGuard(receiver)) << "a later Shutdown does nothing";
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
     owner->reset();  // b's Start held the receiver
@@ -567,11 +565,11 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
 // happened, and only one of them returns its error.
 TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   constexpr int kCallers = 8;
-  std::latch entered(1);
+  auto entered = std::make_shared<Notification>();
   auto shutdowns = std::make_shared<std::atomic<int>>(0);
-  auto scrape = [&entered](const Context& ctx) {
-    entered.count_down();
-    WaitUntilCancelled(ctx);  // by the first Shutdown
+  auto scrape = [entered](const Context& ctx) {
+    entered->Notify();
+    EXPECT_TRUE(WaitUntilCancelled(ctx)) << "guard: the first Shutdown cancels the cycle";
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   };
   auto counted_shutdown = [shutdowns](baseScraper& b) {
@@ -585,20 +583,22 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   std::shared_ptr<component::MetricsReceiver> receiver = NewController({scraper});
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   ticks_->Fire();
-  entered.wait();
+  ASSERT_TRUE(entered->Wait()) << "guard";
 
-  auto go = std::make_shared<std::latch>(kCallers);
+  // The callers wait at the gate so that their Shutdowns come in together.
+  auto gate = std::make_shared<Notification>();
   std::vector<std::future<std::pair<Error, int>>> calls;
   for (int i = 0; i < kCallers; ++i) {
-    calls.push_back(OnAnotherThread([receiver, go, shutdowns] {
-      go->arrive_and_wait();
+    calls.push_back(OnAnotherThread([receiver, gate, shutdowns] {
+      EXPECT_TRUE(gate->Wait()) << "guard";
       Error err = receiver->Shutdown(Background());
       return std::pair(std::move(err), shutdowns->load());
     }));
   }
+  gate->Notify();
   int with_error = 0;
   for (std::future<std::pair<Error, int>>& call : calls) {
-    ASSERT_EQ(call.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    ASSERT_EQ(call.wait_for(kGuard), std::future_status::ready) << "guard";
     auto [err, seen] = call.get();
     EXPECT_EQ(seen, 1) << "returned once the scraper was shut down";
     if (err) {
@@ -612,19 +612,19 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
 }
 
 TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
-  std::latch entered(1), release(1);
-  auto [blocking, err] = NewScraper("blocking", [&](const Context&) {
-    entered.count_down();
-    release.wait();
+  auto entered = std::make_shared<Notification>(), release = std::make_shared<Notification>();
+  auto [blocking, err] = NewScraper("blocking", [entered, release](const Context&) {
+    entered->Notify();
+    EXPECT_TRUE(release->Wait()) << "guard";
     return Result<pdata::Metrics>(Batch("a", 1, 1));
   });
   ASSERT_FALSE(err);
-  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(blocking, entered);
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(blocking, *entered);
   // Shutdown cannot return while the scraper is held; this only looks for a
   // shutdown that does not wait.
   EXPECT_EQ(shutdown.wait_for(50ms), std::future_status::timeout);
-  release.count_down();
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  release->Notify();
+  ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
   EXPECT_FALSE(shutdown.get());
   ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over before shutdown ended";
   EXPECT_EQ(ResourceNames(consumer_->All()[0].md), std::vector<std::string>{"a"});
@@ -633,16 +633,16 @@ TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
 // Shutdown cancels the context of the cycle in progress, which has no
 // deadline of its own, and then waits for the cycle to hand its batch over.
 TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
-  std::latch entered(1);
-  auto [waiting, err] = NewScraper("waiting", [&](const Context& ctx) {
+  auto entered = std::make_shared<Notification>();
+  auto [waiting, err] = NewScraper("waiting", [entered](const Context& ctx) {
     EXPECT_FALSE(ctx.Deadline().has_value());
-    entered.count_down();
-    WaitUntilCancelled(ctx);
+    entered->Notify();
+    EXPECT_TRUE(WaitUntilCancelled(ctx)) << "guard: Shutdown cancels the cycle";
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   });
   ASSERT_FALSE(err);
-  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(waiting, entered);
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(waiting, *entered);
+  ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
   EXPECT_FALSE(shutdown.get());
   EXPECT_EQ(consumer_->All().size(), 1u) << "the cancelled cycle still handed its batch over";
   ASSERT_EQ(logs_->Len(), 1u);
@@ -653,10 +653,7 @@ TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {
   ScriptedScraper scripted{.name = "s"};
   auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1h);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
-  std::future<Error> shutdown =
-      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
-  EXPECT_FALSE(shutdown.get());
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_TRUE(consumer_->All().empty());
 }
 
@@ -665,7 +662,7 @@ TEST_F(ControllerTest, RunsOnItsOwnTicker) {
   auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1ms);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   EXPECT_TRUE(consumer_->WaitFor(3)) << "guard";
-  ASSERT_FALSE(receiver->Shutdown(Background()));
+  ASSERT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_EQ(consumer_->MaxInFlight(), 1) << "cycles never overlap";
   for (const RecordingConsumer::Consumed& c : consumer_->All()) {
     EXPECT_EQ(c.md.DataPointCount(), 1);
