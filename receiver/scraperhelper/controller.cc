@@ -33,7 +33,8 @@ Error ErrorOfException() noexcept {
       throw;
     } catch (const std::exception& e) {
       const char* what = e.what();
-      return errors::New(what != nullptr ? what : kNonStandardException);
+      // An error text is never empty.
+      return errors::New(what != nullptr && *what != '\0' ? what : kExceptionWithoutText);
     } catch (...) {
       return errors::New(kNonStandardException);
     }

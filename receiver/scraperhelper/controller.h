@@ -64,13 +64,14 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 // `Shutdown` do not reach it. A slow cycle that finishes is delivered.
 //
 // Whatever a scraper's `Start`, `Scrape` or `Shutdown` or the next consumer's
-// `ConsumeMetrics` throws (a `std::exception`, `std::bad_alloc` included, or
-// anything else) becomes an error with the exception's `what()` (with
-// kNonStandardException for an exception of another type or without a
-// text) and is handled as if it had been returned: a start or shutdown error
-// of that scraper, or the cycle's plain error of that scraper (logged,
-// counted, its data dropped) or the consumer's error, after which the task goes
-// on ticking. Nothing that they throw gets out of `Start` or `Shutdown`.
+// `ConsumeMetrics` throws becomes an error whose text is the exception's
+// `what()` for a `std::exception` (`std::bad_alloc` included),
+// kExceptionWithoutText for one whose `what()` is empty or null, and
+// kNonStandardException for an exception of any other type. It is handled as
+// if it had been returned: a start or shutdown error of that scraper, or the
+// cycle's plain error of that scraper (logged, counted, its data dropped) or
+// the consumer's error, after which the task goes on ticking. Nothing that
+// they throw gets out of `Start` or `Shutdown`.
 class controller final : public component::Receiver {
  public:
   // Starts every scraper in order. On the first error, shuts the scrapers it
@@ -162,6 +163,11 @@ class controller final : public component::Receiver {
 // `std::exception` becomes.
 inline constexpr const char* kNonStandardException =
     "unknown exception (not derived from std::exception)";
+
+// The text of the error that a `std::exception` whose `what()` is empty or
+// null becomes.
+inline constexpr const char* kExceptionWithoutText =
+    "exception without a text (its what() is empty or null)";
 
 }  // namespace ambrel::scraperhelper
 

@@ -294,7 +294,9 @@ TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
       {"a standard exception", [] { throw std::logic_error("boom"); }, "boom"},
       {"out of memory", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
       {"an exception of another type", [] { throw 42; }, kNonStandardException},
-      {"an exception without text", [] { throw NullWhat(); }, kNonStandardException},
+      {"an exception with a null text", [] { throw NullWhat(); }, kExceptionWithoutText},
+      {"an exception with an empty text", [] { throw std::runtime_error(""); },
+       kExceptionWithoutText},
   };
   for (const bool in_start : {true, false}) {
     for (const Case& tc : cases) {
@@ -343,14 +345,20 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
        []() -> pdata::Metrics { throw 42; },
        {},
        kNonStandardException},
-      {"a scraper's exception without text",
+      {"a scraper's exception with a null text",
        []() -> pdata::Metrics { throw NullWhat(); },
        {},
-       kNonStandardException},
+       kExceptionWithoutText},
+      {"a scraper's exception with an empty text",
+       []() -> pdata::Metrics { throw std::invalid_argument(""); },
+       {},
+       kExceptionWithoutText},
       {"a consumer's standard exception", batch_a, [] { throw std::logic_error("consumer down"); },
        "consumer down"},
       {"a consumer's exception of another type", batch_a, [] { throw "text"; },
        kNonStandardException},
+      {"a consumer's exception with an empty text", batch_a, [] { throw std::runtime_error(""); },
+       kExceptionWithoutText},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
