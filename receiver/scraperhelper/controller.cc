@@ -55,6 +55,47 @@ std::invoke_result_t<F&> Contained(F&& f) noexcept {
   }
 }
 
+// What a thread does for a controller, which a `Shutdown` on that thread must
+// know: waiting there for the shutdown work would wait for itself.
+enum class Role {
+  kTask,      // runs the controller's scrape task
+  kStart,     // runs the controller's `Start`
+  kShutdown,  // does the first `Shutdown`'s work
+};
+
+// The roles of the calling thread, innermost first, each for a controller's
+// state: a thread may act for several controllers, one inside the other. A
+// role is marked for exactly as long as the thread plays it, so unlike a
+// thread id it cannot be mistaken for a later thread's.
+struct RoleMark {
+  const void* state;
+  Role role;
+  const RoleMark* outer;
+};
+thread_local const RoleMark* innermost_role = nullptr;
+
+// Marks the calling thread with `role` for `state` for its own lifetime.
+class ScopedRole {
+ public:
+  ScopedRole(const void* state, Role role) : mark_{state, role, innermost_role} {
+    innermost_role = &mark_;
+  }
+  ~ScopedRole() { innermost_role = mark_.outer; }
+  ScopedRole(const ScopedRole&) = delete;
+  ScopedRole& operator=(const ScopedRole&) = delete;
+
+ private:
+  const RoleMark mark_;
+};
+
+// Whether the calling thread plays `role` for `state`.
+bool Plays(const void* state, Role role) noexcept {
+  for (const RoleMark* m = innermost_role; m != nullptr; m = m->outer) {
+    if (m->state == state && m->role == role) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct controller::State {
@@ -181,7 +222,7 @@ controller::controller(std::shared_ptr<State> s, std::chrono::nanoseconds collec
       shutdown_done_(state_->shutdown_done.get_future().share()) {}
 
 controller::~controller() {
-  if (task_.joinable() && task_.get_id() == std::this_thread::get_id()) {
+  if (task_.joinable() && Plays(state_.get(), Role::kTask)) {
     // Joining would wait for this very call to return. The task owns what it
     // uses, so it may outlive the controller.
     task_.request_stop();
@@ -220,15 +261,15 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 }
 
 Error controller::Start(const Context& ctx, component::Host* host) {
-  const std::thread::id self = std::this_thread::get_id();
   {
     std::lock_guard lock(mu_);
     if (phase_ == Phase::kShutDown) return errors::New("scrape controller already shut down");
-    if (phase_ == Phase::kStarted || start_thread_ != std::thread::id()) {
+    if (phase_ == Phase::kStarted || start_running_) {
       return errors::New("scrape controller already started");
     }
-    start_thread_ = self;
+    start_running_ = true;
   }
+  const ScopedRole starting(state_.get(), Role::kStart);
   const std::vector<std::shared_ptr<Scraper>>& scrapers = state_->scrapers;
   auto shutdown_came_in = [&] {
     std::lock_guard lock(mu_);
@@ -249,23 +290,24 @@ Error controller::Start(const Context& ctx, component::Host* host) {
     }
     return failed;
   });
-  // Held until the task's identity is known, which a `Shutdown` from the task
-  // reads; deciding under it between starting the task and giving way to a
-  // `Shutdown` leaves no gap for one to slip through.
+  // Held until the controller is marked started with the task's stop source,
+  // which a `Shutdown` from the new task reads; deciding under it between
+  // starting the task and giving way to a `Shutdown` leaves no gap for one to
+  // slip through.
   std::unique_lock lock(mu_);
   if (phase_ != Phase::kShutDown) {
-    start_thread_ = std::thread::id();
+    start_running_ = false;
     if (err) return err;
     // The task owns what it uses, so nothing it reads goes away under it.
     task_ = std::jthread([s = state_, given = tick_source_,
                           interval = collectionInterval_](std::stop_token stop) {
+      const ScopedRole on_task(s.get(), Role::kTask);
       // The grid starts when the task does.
       std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
       while (ticks->WaitForTick(stop)) s->RunCycle(stop);
       s->FinishShutdownByTask();
     });
     phase_ = Phase::kStarted;
-    task_id_ = task_.get_id();
     stop_ = task_.get_stop_source();
     return Error();
   }
@@ -276,17 +318,19 @@ Error controller::Start(const Context& ctx, component::Host* host) {
   lock.unlock();
   static_cast<void>(state_->FinishShutdown(left.ctx, /*log=*/!left.caller_waits));
   lock.lock();
-  start_thread_ = std::thread::id();
+  start_running_ = false;
   return err ? err : errors::New("scrape controller already shut down");
 }
 
 Error controller::Shutdown(const Context& ctx) {
-  const std::thread::id self = std::this_thread::get_id();
+  const bool on_task = Plays(state_.get(), Role::kTask);
   std::unique_lock lock(mu_);
-  const bool on_task = phase_ != Phase::kCreated && self == task_id_;
   if (phase_ == Phase::kShutDown) {
-    // Waiting here for the first call's work would wait for itself.
-    if (on_task || self == shutdown_thread_) return Error();
+    // Waiting here for the first call's work would wait for itself: the work
+    // runs on the task, on the `Start` under way or on the first call's thread.
+    if (on_task || Plays(state_.get(), Role::kStart) || Plays(state_.get(), Role::kShutdown)) {
+      return Error();
+    }
     lock.unlock();
     shutdown_done_.wait();
     return Error();
@@ -301,16 +345,15 @@ Error controller::Shutdown(const Context& ctx) {
     stop_.request_stop();
     return Error();
   }
-  if (start_thread_ != std::thread::id()) {
+  if (start_running_) {
     // `Start` runs (and no task yet): it gives way and does the work.
-    shutdown_thread_ = start_thread_;
-    const bool from_start = self == start_thread_;
+    const bool from_start = Plays(state_.get(), Role::kStart);
     shutdown_left_to_start_ = LeftShutdown{ctx, !from_start};
     if (from_start) return Error();
     lock.unlock();
     return shutdown_done_.get();
   }
-  shutdown_thread_ = self;
+  const ScopedRole shutting_down(state_.get(), Role::kShutdown);
   if (started) stop_.request_stop();  // also cancels the cycle in progress
   lock.unlock();
   if (started) task_.join();  // that cycle finishes first

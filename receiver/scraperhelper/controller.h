@@ -147,12 +147,8 @@ class controller final : public component::Receiver {
   // is joined or while a call waits.
   std::mutex mu_;
   Phase phase_ = Phase::kCreated;
-  std::thread::id task_id_;  // the running task's, once started
-  std::stop_source stop_;    // the running task's; a copy, so the task may use it
-  // The thread of the `Start` under way, and the one that does the first
-  // `Shutdown`'s work unless the task does it.
-  std::thread::id start_thread_;
-  std::thread::id shutdown_thread_;
+  std::stop_source stop_;       // the running task's; a copy, so the task may use it
+  bool start_running_ = false;  // a `Start` is under way
   std::optional<LeftShutdown> shutdown_left_to_start_;
   // Ready once the first `Shutdown`'s work is done, with the scrapers' error.
   const std::shared_future<Error> shutdown_done_;

@@ -619,6 +619,39 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   EXPECT_EQ(consumer_->All().size(), 1u) << "the cycle in progress handed its batch over";
 }
 
+// A later Shutdown from a thread made just after the first Shutdown has
+// joined the task, which then likely takes over the task's thread id, still
+// waits until the scrapers are shut down.
+TEST_F(ControllerTest, ALaterShutdownFromANewThreadWaitsForTheScrapers) {
+  auto events = std::make_shared<EventLog>();
+  // The scraper's Shutdown reaches the receiver through this.
+  auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+  ScriptedScraper s{.name = "s", .events = events};
+  s.on_shutdown = [owner, events] {
+    // The first Shutdown has just joined the task.
+    std::future<Error> later = OnAnotherThread([receiver = *owner, events] {
+      const Error err = receiver->Shutdown(Background());
+      events->Add("the later Shutdown returned " + err.message());
+      return err;
+    });
+    // Gives a later Shutdown that does not wait the time to return before this
+    // one ends; this only looks for a call that returns early.
+    later.wait_for(200ms);
+    events->Add("s shutdown ends");
+  };
+  *owner = NewController({s.Make()});
+  std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ASSERT_TRUE(ticks_->Tick()) << "the task runs";
+
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
+  ASSERT_TRUE(events->WaitFor("the later Shutdown returned ")) << "guard";
+  EXPECT_EQ(events->All(),
+            (std::vector<std::string>{"s start", "s scrape", "s shutdown", "s shutdown ends",
+                                      "the later Shutdown returned "}));
+  owner->reset();  // the scraper's Shutdown held the receiver
+}
+
 TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
   auto entered = std::make_shared<Notification>(), release = std::make_shared<Notification>();
   auto [blocking, err] = NewScraper("blocking", [entered, release](const Context&) {
