@@ -1,8 +1,10 @@
 #include "receiver/scraperhelper/controller.h"
 
+#include <atomic>
 #include <exception>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -53,6 +55,18 @@ std::invoke_result_t<F&> Contained(F&& f) noexcept {
   } catch (...) {
     return std::invoke_result_t<F&>(ErrorOfException());
   }
+}
+
+// Set by FailNextTaskThreadForTesting.
+constinit std::atomic<bool> fail_next_task_thread{false};
+
+// A thread that runs `f`; throws `std::system_error` when none can be made.
+template <typename F>
+std::jthread NewTaskThread(F&& f) {
+  if (fail_next_task_thread.exchange(false)) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  return std::jthread(std::forward<F>(f));
 }
 
 // What a thread does for a controller, which a `Shutdown` on that thread must
@@ -276,40 +290,54 @@ Error controller::Start(const Context& ctx, component::Host* host) {
     return phase_ == Phase::kShutDown;
   };
   // Nothing thrown gets past the loop, so that the end below always runs.
+  std::size_t started = 0;
   Error err = Contained([&] {
-    Error failed;
-    for (std::size_t i = 0; i < scrapers.size() && !shutdown_came_in(); ++i) {
-      failed = Contained([&] { return scrapers[i]->Start(ctx, host); });
-      if (!failed) continue;
-      // Nothing stays started: the scrapers started so far go down again, the
-      // last first.
-      for (std::size_t j = i; j-- > 0;) {
-        failed = errors::Append(failed, State::ShutdownScraper(*scrapers[j], ctx));
-      }
-      break;
+    for (; started < scrapers.size() && !shutdown_came_in(); ++started) {
+      Error failed = Contained([&] { return scrapers[started]->Start(ctx, host); });
+      if (failed) return failed;
     }
-    return failed;
+    return Error();
   });
-  // Held until the controller is marked started with the task's stop source,
-  // which a `Shutdown` from the new task reads; deciding under it between
-  // starting the task and giving way to a `Shutdown` leaves no gap for one to
-  // slip through.
+  // Held while the task is made and the controller marked started with the
+  // task's stop source, which a `Shutdown` from the new task reads; deciding
+  // under it between starting the task and giving way to a `Shutdown` leaves
+  // no gap for one to slip through.
   std::unique_lock lock(mu_);
+  if (!err && phase_ != Phase::kShutDown) {
+    err = Contained([&] {
+      // The task owns what it uses, so nothing it reads goes away under it.
+      task_ = NewTaskThread([s = state_, given = tick_source_,
+                             interval = collectionInterval_](std::stop_token stop) {
+        const ScopedRole on_task(s.get(), Role::kTask);
+        // The grid starts when the task does.
+        std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
+        while (ticks->WaitForTick(stop)) s->RunCycle(stop);
+        s->FinishShutdownByTask();
+      });
+      return Error();
+    });
+    if (!err) {
+      phase_ = Phase::kStarted;
+      stop_ = task_.get_stop_source();
+      start_running_ = false;
+      return Error();
+    }
+    err = Contained([&] { return errors::Wrapf("cannot start the scrape task: ", err); });
+  }
+  if (err) {
+    // Nothing stays started: the scrapers started so far go down again, the
+    // last first. Still counted as under way, so that a `Shutdown` that comes
+    // in meanwhile leaves its work to this call.
+    lock.unlock();
+    for (std::size_t i = started; i-- > 0;) {
+      const Error down = State::ShutdownScraper(*scrapers[i], ctx);
+      err = Contained([&] { return errors::Append(err, down); });
+    }
+    lock.lock();
+  }
   if (phase_ != Phase::kShutDown) {
     start_running_ = false;
-    if (err) return err;
-    // The task owns what it uses, so nothing it reads goes away under it.
-    task_ = std::jthread([s = state_, given = tick_source_,
-                          interval = collectionInterval_](std::stop_token stop) {
-      const ScopedRole on_task(s.get(), Role::kTask);
-      // The grid starts when the task does.
-      std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
-      while (ticks->WaitForTick(stop)) s->RunCycle(stop);
-      s->FinishShutdownByTask();
-    });
-    phase_ = Phase::kStarted;
-    stop_ = task_.get_stop_source();
-    return Error();
+    return err;
   }
   // A `Shutdown` came in meanwhile and left the scrapers' shutdown to this call.
   AMBREL_CHECK(shutdown_left_to_start_.has_value(), "a Shutdown during Start leaves its context");
@@ -359,5 +387,11 @@ Error controller::Shutdown(const Context& ctx) {
   if (started) task_.join();  // that cycle finishes first
   return state_->FinishShutdown(ctx, /*log=*/false);
 }
+
+namespace internal {
+
+void FailNextTaskThreadForTesting() noexcept { fail_next_task_thread.store(true); }
+
+}  // namespace internal
 
 }  // namespace ambrel::scraperhelper

@@ -74,20 +74,21 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 // they throw gets out of `Start` or `Shutdown`.
 class controller final : public component::Receiver {
  public:
-  // Starts every scraper in order. On the first error, shuts the scrapers it
-  // started down again, the last first, with `ctx`, and returns that error
-  // combined with theirs; the controller stays created and nothing of it runs,
-  // so a later `Start` begins from scratch. Otherwise starts the scrape task,
-  // whose first cycle runs one interval later. Fails, starting nothing, once a
-  // `Shutdown` has come in ("scrape controller already shut down"), and once
-  // the controller was started or while another `Start` runs ("scrape
-  // controller already started").
+  // Starts every scraper in order, then the scrape task, whose first cycle
+  // runs one interval later. On the first error (a scraper's, or "cannot start
+  // the scrape task: " and the reason when no thread can be made for it),
+  // shuts the scrapers it started down again, the last first, with `ctx`, and
+  // returns that error combined with theirs; the controller stays created and
+  // nothing of it runs, so a later `Start` begins from scratch. Fails, starting
+  // nothing, once a `Shutdown` has come in ("scrape controller already shut
+  // down"), and once the controller was started or while another `Start` runs
+  // ("scrape controller already started").
   //
   // A `Shutdown` that comes while `Start` runs, from another thread or from a
   // scraper's `Start`, wins: `Start` starts no further scraper and no task,
   // shuts every scraper down in order on that call's behalf, with its context,
-  // and fails with "scrape controller already shut down" (or with a scraper's
-  // start error as above, when one came first).
+  // and fails with "scrape controller already shut down" (or with its start
+  // error as above, when one came first).
   Error Start(const Context& ctx, component::Host* host) override;
 
   // Stops the scrape task: cancels the context of a cycle in progress and
@@ -164,6 +165,14 @@ inline constexpr const char* kNonStandardException =
 // null becomes.
 inline constexpr const char* kExceptionWithoutText =
     "exception without a text (its what() is empty or null)";
+
+namespace internal {
+
+// For tests only: the next scrape task that a controller starts gets no
+// thread, as when the process has none left (`std::system_error`).
+void FailNextTaskThreadForTesting() noexcept;
+
+}  // namespace internal
 
 }  // namespace ambrel::scraperhelper
 

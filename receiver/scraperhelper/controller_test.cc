@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -45,6 +47,12 @@ bool WaitUntilAShutdownCameIn(component::MetricsReceiver& receiver) {
     std::this_thread::sleep_for(1ms);
   }
   return true;
+}
+
+// The error of a Start whose scrape task gets no thread.
+std::string TaskStartError() {
+  return "cannot start the scrape task: " +
+         std::make_error_code(std::errc::resource_unavailable_try_again).message();
 }
 
 // The values of `measure` in the rows of `sink`, in order.
@@ -226,31 +234,37 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
   EXPECT_EQ(consumed[1].tags, tags);
 }
 
-// A failed Start shuts down what it started, the last first, and a later
-// Start begins from scratch: no scraper is started twice without a shutdown
-// in between. Shutdown shuts every scraper down. Errors that the scrapers throw
-// go the same way as those they return.
+// A failed Start (a scraper's start fails, or the scrape task gets no thread)
+// shuts down what it started, the last first, and a later Start begins from
+// scratch: no scraper is started twice without a shutdown in between.
+// Shutdown shuts every scraper down. Errors that the scrapers throw go the
+// same way as those they return.
 TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
+  const std::vector<std::string> names = {"a", "b", "c"};
+  constexpr std::size_t kTheTask = 3;  // after the scrapers
   struct Case {
-    std::size_t failing;  // the scraper whose first start fails
+    std::size_t failing;  // the scraper whose first start fails, or kTheTask
     bool restart;         // Start again before Shutdown
     bool throws;          // the scrapers throw their errors
   };
-  const Case cases[] = {{0, true, false}, {1, true, false}, {2, true, false}, {1, false, false},
-                        {0, true, true},  {1, true, true},  {2, true, true},  {1, false, true}};
-  const std::vector<std::string> names = {"a", "b", "c"};
+  const Case cases[] = {{0, true, false},         {1, true, false},      {2, true, false},
+                        {1, false, false},        {0, true, true},       {1, true, true},
+                        {2, true, true},          {1, false, true},      {kTheTask, true, false},
+                        {kTheTask, false, false}, {kTheTask, true, true}};
   for (const Case& tc : cases) {
-    SCOPED_TRACE(names[tc.failing] + (tc.restart ? " fails, then a second Start" : " fails") +
+    const std::string failing = tc.failing == kTheTask ? "the task" : names[tc.failing];
+    SCOPED_TRACE(failing + (tc.restart ? " fails, then a second Start" : " fails") +
                  (tc.throws ? ", errors thrown" : ""));
     Reset();
     auto events = std::make_shared<EventLog>();
     std::vector<std::shared_ptr<Scraper>> scrapers;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
       ScriptedScraper s{.name = name,
                         .shutdown_err = errors::New(name + " stuck"),
                         .throws = tc.throws,
                         .events = events};
-      if (name == names[tc.failing]) {
+      if (i == tc.failing) {
         s.start_err = errors::New(name + " failed");
         s.failing_starts = 1;
       }
@@ -258,13 +272,16 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
     }
     auto receiver = NewController(scrapers);
 
-    std::string want_err = names[tc.failing] + " failed";
+    std::string want_err = tc.failing == kTheTask ? TaskStartError() : failing + " failed";
     std::vector<std::string> want;
-    for (std::size_t i = 0; i <= tc.failing; ++i) want.push_back(names[i] + " start");
+    for (std::size_t i = 0; i <= tc.failing && i < names.size(); ++i) {
+      want.push_back(names[i] + " start");
+    }
     for (std::size_t i = tc.failing; i-- > 0;) {
       want.push_back(names[i] + " shutdown");
       want_err += "; " + names[i] + " stuck";
     }
+    if (tc.failing == kTheTask) internal::FailNextTaskThreadForTesting();
     EXPECT_EQ(receiver->Start(Background(), nullptr).message(), want_err);
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
@@ -565,6 +582,58 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
     owner->reset();  // b's Start held the receiver
+  }
+}
+
+// A Shutdown that comes in while a failed Start shuts its scrapers down again
+// still wins: Start fails with its start error, then shuts every scraper down
+// in order on the Shutdown's behalf, and the Shutdown returns their errors.
+TEST_F(ControllerTest, AShutdownDuringTheRollbackOfAFailedStartWins) {
+  for (const bool task_fails : {false, true}) {
+    SCOPED_TRACE(task_fails ? "the task gets no thread" : "c's start fails");
+    Reset();
+    auto events = std::make_shared<EventLog>();
+    // a's Shutdown reaches the receiver through this, and leaves the
+    // Shutdown's result here.
+    auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+    auto shutdown = std::make_shared<std::future<Error>>();
+    ScriptedScraper a{.name = "a", .shutdown_err = errors::New("a stuck"), .events = events};
+    // a goes down last as Start rolls back; a Shutdown comes in then.
+    a.on_shutdown = [owner, shutdown, first = std::make_shared<bool>(true)] {
+      if (!std::exchange(*first, false)) return;
+      std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+      *shutdown = OnAnotherThread([receiver] { return receiver->Shutdown(Background()); });
+      EXPECT_TRUE(WaitUntilAShutdownCameIn(*receiver)) << "guard";
+    };
+    ScriptedScraper c{.name = "c", .shutdown_err = errors::New("c stuck"), .events = events};
+    if (!task_fails) c.start_err = errors::New("c failed");
+    *owner = NewController(
+        {a.Make(),
+         ScriptedScraper{.name = "b", .shutdown_err = errors::New("b stuck"), .events = events}
+             .Make(),
+         c.Make()});
+    std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+
+    std::vector<std::string> want = {"a start", "b start", "c start"};
+    if (task_fails) {
+      internal::FailNextTaskThreadForTesting();
+      want.push_back("c shutdown");
+    }
+    for (const char* event :
+         {"b shutdown", "a shutdown", "a shutdown", "b shutdown", "c shutdown"}) {
+      want.push_back(event);
+    }
+    EXPECT_EQ(receiver->Start(Background(), nullptr).message(),
+              (task_fails ? TaskStartError() + "; c stuck" : "c failed") + "; b stuck; a stuck");
+    ASSERT_TRUE(shutdown->valid()) << "a was shut down as Start rolled back";
+    ASSERT_EQ(shutdown->wait_for(kGuard), std::future_status::ready) << "guard";
+    EXPECT_EQ(shutdown->get().message(), "a stuck; b stuck; c stuck");
+    EXPECT_EQ(events->All(), want);
+    EXPECT_FALSE(ShutdownWithinGuard(receiver)) << "a later Shutdown does nothing";
+    EXPECT_EQ(events->All(), want);
+    EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
+    EXPECT_EQ(logs_->Len(), 0u) << "the Shutdown's caller got the errors";
+    owner->reset();  // a's Shutdown held the receiver
   }
 }
 
