@@ -1,8 +1,10 @@
 #include "receiver/scraperhelper/controller.h"
 
+#include <atomic>
 #include <exception>
 #include <future>
 #include <optional>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -33,7 +35,8 @@ Error ErrorOfException() noexcept {
       throw;
     } catch (const std::exception& e) {
       const char* what = e.what();
-      return errors::New(what != nullptr ? what : kNonStandardException);
+      // An error text is never empty.
+      return errors::New(what != nullptr && *what != '\0' ? what : kExceptionWithoutText);
     } catch (...) {
       return errors::New(kNonStandardException);
     }
@@ -52,6 +55,59 @@ std::invoke_result_t<F&> Contained(F&& f) noexcept {
   } catch (...) {
     return std::invoke_result_t<F&>(ErrorOfException());
   }
+}
+
+// Set by FailNextTaskThreadForTesting.
+constinit std::atomic<bool> fail_next_task_thread{false};
+
+// A thread that runs `f`; throws `std::system_error` when none can be made.
+template <typename F>
+std::jthread NewTaskThread(F&& f) {
+  if (fail_next_task_thread.exchange(false)) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+  return std::jthread(std::forward<F>(f));
+}
+
+// What a thread does for a controller, which a `Shutdown` on that thread must
+// know: waiting there for the shutdown work would wait for itself.
+enum class Role {
+  kTask,      // runs the controller's scrape task
+  kStart,     // runs the controller's `Start`
+  kShutdown,  // does the first `Shutdown`'s work
+};
+
+// The roles of the calling thread, innermost first, each for a controller's
+// state: a thread may act for several controllers, one inside the other. A
+// role is marked for exactly as long as the thread plays it, so unlike a
+// thread id it cannot be mistaken for a later thread's.
+struct RoleMark {
+  const void* state;
+  Role role;
+  const RoleMark* outer;
+};
+thread_local const RoleMark* innermost_role = nullptr;
+
+// Marks the calling thread with `role` for `state` for its own lifetime.
+class ScopedRole {
+ public:
+  ScopedRole(const void* state, Role role) : mark_{state, role, innermost_role} {
+    innermost_role = &mark_;
+  }
+  ~ScopedRole() { innermost_role = mark_.outer; }
+  ScopedRole(const ScopedRole&) = delete;
+  ScopedRole& operator=(const ScopedRole&) = delete;
+
+ private:
+  const RoleMark mark_;
+};
+
+// Whether the calling thread plays `role` for `state`.
+bool Plays(const void* state, Role role) noexcept {
+  for (const RoleMark* m = innermost_role; m != nullptr; m = m->outer) {
+    if (m->state == state && m->role == role) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -180,7 +236,7 @@ controller::controller(std::shared_ptr<State> s, std::chrono::nanoseconds collec
       shutdown_done_(state_->shutdown_done.get_future().share()) {}
 
 controller::~controller() {
-  if (task_.joinable() && task_.get_id() == std::this_thread::get_id()) {
+  if (task_.joinable() && Plays(state_.get(), Role::kTask)) {
     // Joining would wait for this very call to return. The task owns what it
     // uses, so it may outlive the controller.
     task_.request_stop();
@@ -219,54 +275,69 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 }
 
 Error controller::Start(const Context& ctx, component::Host* host) {
-  const std::thread::id self = std::this_thread::get_id();
   {
     std::lock_guard lock(mu_);
     if (phase_ == Phase::kShutDown) return errors::New("scrape controller already shut down");
-    if (phase_ == Phase::kStarted || start_thread_ != std::thread::id()) {
+    if (phase_ == Phase::kStarted || start_running_) {
       return errors::New("scrape controller already started");
     }
-    start_thread_ = self;
+    start_running_ = true;
   }
+  const ScopedRole starting(state_.get(), Role::kStart);
   const std::vector<std::shared_ptr<Scraper>>& scrapers = state_->scrapers;
   auto shutdown_came_in = [&] {
     std::lock_guard lock(mu_);
     return phase_ == Phase::kShutDown;
   };
   // Nothing thrown gets past the loop, so that the end below always runs.
+  std::size_t started = 0;
   Error err = Contained([&] {
-    Error failed;
-    for (std::size_t i = 0; i < scrapers.size() && !shutdown_came_in(); ++i) {
-      failed = Contained([&] { return scrapers[i]->Start(ctx, host); });
-      if (!failed) continue;
-      // Nothing stays started: the scrapers started so far go down again, the
-      // last first.
-      for (std::size_t j = i; j-- > 0;) {
-        failed = errors::Append(failed, State::ShutdownScraper(*scrapers[j], ctx));
-      }
-      break;
+    for (; started < scrapers.size() && !shutdown_came_in(); ++started) {
+      Error failed = Contained([&] { return scrapers[started]->Start(ctx, host); });
+      if (failed) return failed;
     }
-    return failed;
-  });
-  // Held until the task's identity is known, which a `Shutdown` from the task
-  // reads; deciding under it between starting the task and giving way to a
-  // `Shutdown` leaves no gap for one to slip through.
-  std::unique_lock lock(mu_);
-  if (phase_ != Phase::kShutDown) {
-    start_thread_ = std::thread::id();
-    if (err) return err;
-    // The task owns what it uses, so nothing it reads goes away under it.
-    task_ = std::jthread([s = state_, given = tick_source_,
-                          interval = collectionInterval_](std::stop_token stop) {
-      // The grid starts when the task does.
-      std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
-      while (ticks->WaitForTick(stop)) s->RunCycle(stop);
-      s->FinishShutdownByTask();
-    });
-    phase_ = Phase::kStarted;
-    task_id_ = task_.get_id();
-    stop_ = task_.get_stop_source();
     return Error();
+  });
+  // Held while the task is made and the controller marked started with the
+  // task's stop source, which a `Shutdown` from the new task reads; deciding
+  // under it between starting the task and giving way to a `Shutdown` leaves
+  // no gap for one to slip through.
+  std::unique_lock lock(mu_);
+  if (!err && phase_ != Phase::kShutDown) {
+    err = Contained([&] {
+      // The task owns what it uses, so nothing it reads goes away under it.
+      task_ = NewTaskThread([s = state_, given = tick_source_,
+                             interval = collectionInterval_](std::stop_token stop) {
+        const ScopedRole on_task(s.get(), Role::kTask);
+        // The grid starts when the task does.
+        std::shared_ptr<TickSource> ticks = given ? given : std::make_shared<GridTicker>(interval);
+        while (ticks->WaitForTick(stop)) s->RunCycle(stop);
+        s->FinishShutdownByTask();
+      });
+      return Error();
+    });
+    if (!err) {
+      phase_ = Phase::kStarted;
+      stop_ = task_.get_stop_source();
+      start_running_ = false;
+      return Error();
+    }
+    err = Contained([&] { return errors::Wrapf("cannot start the scrape task: ", err); });
+  }
+  if (err) {
+    // Nothing stays started: the scrapers started so far go down again, the
+    // last first. Still counted as under way, so that a `Shutdown` that comes
+    // in meanwhile leaves its work to this call.
+    lock.unlock();
+    for (std::size_t i = started; i-- > 0;) {
+      const Error down = State::ShutdownScraper(*scrapers[i], ctx);
+      err = Contained([&] { return errors::Append(err, down); });
+    }
+    lock.lock();
+  }
+  if (phase_ != Phase::kShutDown) {
+    start_running_ = false;
+    return err;
   }
   // A `Shutdown` came in meanwhile and left the scrapers' shutdown to this call.
   AMBREL_CHECK(shutdown_left_to_start_.has_value(), "a Shutdown during Start leaves its context");
@@ -275,17 +346,19 @@ Error controller::Start(const Context& ctx, component::Host* host) {
   lock.unlock();
   static_cast<void>(state_->FinishShutdown(left.ctx, /*log=*/!left.caller_waits));
   lock.lock();
-  start_thread_ = std::thread::id();
+  start_running_ = false;
   return err ? err : errors::New("scrape controller already shut down");
 }
 
 Error controller::Shutdown(const Context& ctx) {
-  const std::thread::id self = std::this_thread::get_id();
+  const bool on_task = Plays(state_.get(), Role::kTask);
   std::unique_lock lock(mu_);
-  const bool on_task = phase_ != Phase::kCreated && self == task_id_;
   if (phase_ == Phase::kShutDown) {
-    // Waiting here for the first call's work would wait for itself.
-    if (on_task || self == shutdown_thread_) return Error();
+    // Waiting here for the first call's work would wait for itself: the work
+    // runs on the task, on the `Start` under way or on the first call's thread.
+    if (on_task || Plays(state_.get(), Role::kStart) || Plays(state_.get(), Role::kShutdown)) {
+      return Error();
+    }
     lock.unlock();
     shutdown_done_.wait();
     return Error();
@@ -300,20 +373,25 @@ Error controller::Shutdown(const Context& ctx) {
     stop_.request_stop();
     return Error();
   }
-  if (start_thread_ != std::thread::id()) {
+  if (start_running_) {
     // `Start` runs (and no task yet): it gives way and does the work.
-    shutdown_thread_ = start_thread_;
-    const bool from_start = self == start_thread_;
+    const bool from_start = Plays(state_.get(), Role::kStart);
     shutdown_left_to_start_ = LeftShutdown{ctx, !from_start};
     if (from_start) return Error();
     lock.unlock();
     return shutdown_done_.get();
   }
-  shutdown_thread_ = self;
+  const ScopedRole shutting_down(state_.get(), Role::kShutdown);
   if (started) stop_.request_stop();  // also cancels the cycle in progress
   lock.unlock();
   if (started) task_.join();  // that cycle finishes first
   return state_->FinishShutdown(ctx, /*log=*/false);
 }
+
+namespace internal {
+
+void FailNextTaskThreadForTesting() noexcept { fail_next_task_thread.store(true); }
+
+}  // namespace internal
 
 }  // namespace ambrel::scraperhelper

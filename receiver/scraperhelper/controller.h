@@ -64,29 +64,31 @@ Result<std::shared_ptr<component::MetricsReceiver>> NewScraperControllerReceiver
 // `Shutdown` do not reach it. A slow cycle that finishes is delivered.
 //
 // Whatever a scraper's `Start`, `Scrape` or `Shutdown` or the next consumer's
-// `ConsumeMetrics` throws (a `std::exception`, `std::bad_alloc` included, or
-// anything else) becomes an error with the exception's `what()` (with
-// kNonStandardException for an exception of another type or without a
-// text) and is handled as if it had been returned: a start or shutdown error
-// of that scraper, or the cycle's plain error of that scraper (logged,
-// counted, its data dropped) or the consumer's error, after which the task goes
-// on ticking. Nothing that they throw gets out of `Start` or `Shutdown`.
+// `ConsumeMetrics` throws becomes an error whose text is the exception's
+// `what()` for a `std::exception` (`std::bad_alloc` included),
+// kExceptionWithoutText for one whose `what()` is empty or null, and
+// kNonStandardException for an exception of any other type. It is handled as
+// if it had been returned: a start or shutdown error of that scraper, or the
+// cycle's plain error of that scraper (logged, counted, its data dropped) or
+// the consumer's error, after which the task goes on ticking. Nothing that
+// they throw gets out of `Start` or `Shutdown`.
 class controller final : public component::Receiver {
  public:
-  // Starts every scraper in order. On the first error, shuts the scrapers it
-  // started down again, the last first, with `ctx`, and returns that error
-  // combined with theirs; the controller stays created and nothing of it runs,
-  // so a later `Start` begins from scratch. Otherwise starts the scrape task,
-  // whose first cycle runs one interval later. Fails, starting nothing, once a
-  // `Shutdown` has come in ("scrape controller already shut down"), and once
-  // the controller was started or while another `Start` runs ("scrape
-  // controller already started").
+  // Starts every scraper in order, then the scrape task, whose first cycle
+  // runs one interval later. On the first error (a scraper's, or "cannot start
+  // the scrape task: " and the reason when no thread can be made for it),
+  // shuts the scrapers it started down again, the last first, with `ctx`, and
+  // returns that error combined with theirs; the controller stays created and
+  // nothing of it runs, so a later `Start` begins from scratch. Fails, starting
+  // nothing, once a `Shutdown` has come in ("scrape controller already shut
+  // down"), and once the controller was started or while another `Start` runs
+  // ("scrape controller already started").
   //
   // A `Shutdown` that comes while `Start` runs, from another thread or from a
   // scraper's `Start`, wins: `Start` starts no further scraper and no task,
   // shuts every scraper down in order on that call's behalf, with its context,
-  // and fails with "scrape controller already shut down" (or with a scraper's
-  // start error as above, when one came first).
+  // and fails with "scrape controller already shut down" (or with its start
+  // error as above, when one came first).
   Error Start(const Context& ctx, component::Host* host) override;
 
   // Stops the scrape task: cancels the context of a cycle in progress and
@@ -146,12 +148,8 @@ class controller final : public component::Receiver {
   // is joined or while a call waits.
   std::mutex mu_;
   Phase phase_ = Phase::kCreated;
-  std::thread::id task_id_;  // the running task's, once started
-  std::stop_source stop_;    // the running task's; a copy, so the task may use it
-  // The thread of the `Start` under way, and the one that does the first
-  // `Shutdown`'s work unless the task does it.
-  std::thread::id start_thread_;
-  std::thread::id shutdown_thread_;
+  std::stop_source stop_;       // the running task's; a copy, so the task may use it
+  bool start_running_ = false;  // a `Start` is under way
   std::optional<LeftShutdown> shutdown_left_to_start_;
   // Ready once the first `Shutdown`'s work is done, with the scrapers' error.
   const std::shared_future<Error> shutdown_done_;
@@ -162,6 +160,19 @@ class controller final : public component::Receiver {
 // `std::exception` becomes.
 inline constexpr const char* kNonStandardException =
     "unknown exception (not derived from std::exception)";
+
+// The text of the error that a `std::exception` whose `what()` is empty or
+// null becomes.
+inline constexpr const char* kExceptionWithoutText =
+    "exception without a text (its what() is empty or null)";
+
+namespace internal {
+
+// For tests only: the next scrape task that a controller starts gets no
+// thread, as when the process has none left (`std::system_error`).
+void FailNextTaskThreadForTesting() noexcept;
+
+}  // namespace internal
 
 }  // namespace ambrel::scraperhelper
 

@@ -6,10 +6,11 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
-#include <latch>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,24 +28,31 @@ struct NullWhat : std::exception {
   const char* what() const noexcept override { return nullptr; }
 };
 
-// Blocks until `ctx` is cancelled.
-void WaitUntilCancelled(const Context& ctx) {
+// Blocks until `ctx` is cancelled; false when the guard passed first.
+bool WaitUntilCancelled(const Context& ctx) {
   std::mutex mu;
   std::condition_variable_any cv;
   std::unique_lock lock(mu);
-  cv.wait(lock, ctx.StopToken(), [] { return false; });
+  cv.wait_for(lock, ctx.StopToken(), kGuard, [] { return false; });
+  return ctx.StopToken().stop_requested();
 }
 
 // Waits until a Shutdown has come in while a Start runs on another thread.
 // Nothing but a further Start shows that: it fails with "already started"
 // before and with "already shut down" after. False when the guard passed.
 bool WaitUntilAShutdownCameIn(component::MetricsReceiver& receiver) {
-  const auto until = std::chrono::steady_clock::now() + ManualTickSource::kGuard;
+  const auto until = std::chrono::steady_clock::now() + kGuard;
   while (receiver.Start(Background(), nullptr).message() != "scrape controller already shut down") {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(1ms);
   }
   return true;
+}
+
+// The error of a Start whose scrape task gets no thread.
+std::string TaskStartError() {
+  return "cannot start the scrape task: " +
+         std::make_error_code(std::errc::resource_unavailable_try_again).message();
 }
 
 // The values of `measure` in the rows of `sink`, in order.
@@ -155,7 +163,7 @@ TEST_F(ControllerTest, Cycles) {
 
     ASSERT_FALSE(receiver->Start(Background(), nullptr));
     ASSERT_TRUE(ticks_->Tick());
-    ASSERT_FALSE(receiver->Shutdown(Background()));
+    ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
     std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 1u) << "one hand-over per cycle, also of an empty batch";
@@ -188,7 +196,7 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   ASSERT_TRUE(ticks_->Tick());
   ASSERT_TRUE(ticks_->Tick());
-  ASSERT_FALSE(receiver->Shutdown(Background()));
+  ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
   std::vector<tracetest::SpanRecord> spans = provider_->Spans();
   ASSERT_EQ(spans.size(), 6u);
@@ -226,31 +234,37 @@ TEST_F(ControllerTest, SpansNestAndTagsAccumulate) {
   EXPECT_EQ(consumed[1].tags, tags);
 }
 
-// A failed Start shuts down what it started, the last first, and a later
-// Start begins from scratch: no scraper is started twice without a shutdown
-// in between. Shutdown shuts every scraper down. Errors that the scrapers throw
-// go the same way as those they return.
+// A failed Start (a scraper's start fails, or the scrape task gets no thread)
+// shuts down what it started, the last first, and a later Start begins from
+// scratch: no scraper is started twice without a shutdown in between.
+// Shutdown shuts every scraper down. Errors that the scrapers throw go the
+// same way as those they return.
 TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
+  const std::vector<std::string> names = {"a", "b", "c"};
+  constexpr std::size_t kTheTask = 3;  // after the scrapers
   struct Case {
-    std::size_t failing;  // the scraper whose first start fails
+    std::size_t failing;  // the scraper whose first start fails, or kTheTask
     bool restart;         // Start again before Shutdown
     bool throws;          // the scrapers throw their errors
   };
-  const Case cases[] = {{0, true, false}, {1, true, false}, {2, true, false}, {1, false, false},
-                        {0, true, true},  {1, true, true},  {2, true, true},  {1, false, true}};
-  const std::vector<std::string> names = {"a", "b", "c"};
+  const Case cases[] = {{0, true, false},         {1, true, false},      {2, true, false},
+                        {1, false, false},        {0, true, true},       {1, true, true},
+                        {2, true, true},          {1, false, true},      {kTheTask, true, false},
+                        {kTheTask, false, false}, {kTheTask, true, true}};
   for (const Case& tc : cases) {
-    SCOPED_TRACE(names[tc.failing] + (tc.restart ? " fails, then a second Start" : " fails") +
+    const std::string failing = tc.failing == kTheTask ? "the task" : names[tc.failing];
+    SCOPED_TRACE(failing + (tc.restart ? " fails, then a second Start" : " fails") +
                  (tc.throws ? ", errors thrown" : ""));
     Reset();
     auto events = std::make_shared<EventLog>();
     std::vector<std::shared_ptr<Scraper>> scrapers;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
       ScriptedScraper s{.name = name,
                         .shutdown_err = errors::New(name + " stuck"),
                         .throws = tc.throws,
                         .events = events};
-      if (name == names[tc.failing]) {
+      if (i == tc.failing) {
         s.start_err = errors::New(name + " failed");
         s.failing_starts = 1;
       }
@@ -258,13 +272,16 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
     }
     auto receiver = NewController(scrapers);
 
-    std::string want_err = names[tc.failing] + " failed";
+    std::string want_err = tc.failing == kTheTask ? TaskStartError() : failing + " failed";
     std::vector<std::string> want;
-    for (std::size_t i = 0; i <= tc.failing; ++i) want.push_back(names[i] + " start");
+    for (std::size_t i = 0; i <= tc.failing && i < names.size(); ++i) {
+      want.push_back(names[i] + " start");
+    }
     for (std::size_t i = tc.failing; i-- > 0;) {
       want.push_back(names[i] + " shutdown");
       want_err += "; " + names[i] + " stuck";
     }
+    if (tc.failing == kTheTask) internal::FailNextTaskThreadForTesting();
     EXPECT_EQ(receiver->Start(Background(), nullptr).message(), want_err);
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
@@ -275,7 +292,7 @@ TEST_F(ControllerTest, AFailedStartLeavesNothingStarted) {
       for (const std::string& name : names) want.push_back(name + " start");
       for (const std::string& name : names) want.push_back(name + " scrape");
     }
-    EXPECT_EQ(receiver->Shutdown(Background()).message(), "a stuck; b stuck; c stuck");
+    EXPECT_EQ(ShutdownWithinGuard(receiver).message(), "a stuck; b stuck; c stuck");
     for (const std::string& name : names) want.push_back(name + " shutdown");
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(consumer_->All().size(), tc.restart ? 1u : 0u);
@@ -294,7 +311,9 @@ TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
       {"a standard exception", [] { throw std::logic_error("boom"); }, "boom"},
       {"out of memory", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
       {"an exception of another type", [] { throw 42; }, kNonStandardException},
-      {"an exception without text", [] { throw NullWhat(); }, kNonStandardException},
+      {"an exception with a null text", [] { throw NullWhat(); }, kExceptionWithoutText},
+      {"an exception with an empty text", [] { throw std::runtime_error(""); },
+       kExceptionWithoutText},
   };
   for (const bool in_start : {true, false}) {
     for (const Case& tc : cases) {
@@ -312,7 +331,7 @@ TEST_F(ControllerTest, WhatAStartOrShutdownThrowsIsThatScrapersError) {
         continue;
       }
       ASSERT_FALSE(receiver->Start(Background(), nullptr));
-      EXPECT_EQ(receiver->Shutdown(Background()).message(), tc.want_err);
+      EXPECT_EQ(ShutdownWithinGuard(receiver).message(), tc.want_err);
       EXPECT_EQ(events->All(),
                 (std::vector<std::string>{"a start", "b start", "c start", "a shutdown",
                                           "b shutdown", "c shutdown"}));
@@ -343,14 +362,20 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
        []() -> pdata::Metrics { throw 42; },
        {},
        kNonStandardException},
-      {"a scraper's exception without text",
+      {"a scraper's exception with a null text",
        []() -> pdata::Metrics { throw NullWhat(); },
        {},
-       kNonStandardException},
+       kExceptionWithoutText},
+      {"a scraper's exception with an empty text",
+       []() -> pdata::Metrics { throw std::invalid_argument(""); },
+       {},
+       kExceptionWithoutText},
       {"a consumer's standard exception", batch_a, [] { throw std::logic_error("consumer down"); },
        "consumer down"},
       {"a consumer's exception of another type", batch_a, [] { throw "text"; },
        kNonStandardException},
+      {"a consumer's exception with an empty text", batch_a, [] { throw std::runtime_error(""); },
+       kExceptionWithoutText},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -363,7 +388,7 @@ TEST_F(ControllerTest, AThrowingScraperOrConsumerFailsItsCycleOnly) {
     ASSERT_FALSE(receiver->Start(Background(), nullptr));
     ASSERT_TRUE(ticks_->Tick());
     ASSERT_TRUE(ticks_->Tick()) << "the task goes on after the exception";
-    ASSERT_FALSE(receiver->Shutdown(Background()));
+    ASSERT_FALSE(ShutdownWithinGuard(receiver));
 
     const std::vector<RecordingConsumer::Consumed> consumed = consumer_->All();
     ASSERT_EQ(consumed.size(), 2u);
@@ -468,7 +493,7 @@ TEST_F(ControllerTest, ShutdownFromTheScrapeTaskStopsTheLoopAndReturns) {
     if (tc.last_owner_goes) continue;  // the task ends by itself
 
     // Waits for the task, which logged the scrapers' errors as it ended.
-    EXPECT_FALSE(receiver->Shutdown(Background()));
+    EXPECT_FALSE(ShutdownWithinGuard(receiver));
     EXPECT_EQ(events->All(), want) << "nothing runs twice";
     std::vector<std::string> logged;
     for (const logging::Entry& e : logs_->All()) {
@@ -487,8 +512,8 @@ TEST_F(ControllerTest, StartsOnceAndShutsDownOnce) {
   EXPECT_EQ(*scripted.starts, 1);
   ASSERT_TRUE(ticks_->Tick()) << "the first task still runs";
 
-  EXPECT_FALSE(receiver->Shutdown(Background()));
-  EXPECT_FALSE(receiver->Shutdown(Background()));
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_EQ(*scripted.shutdowns, 1);
   EXPECT_EQ(receiver->Start(Background(), nullptr).message(),
             "scrape controller already shut down");
@@ -515,9 +540,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
         events->Add("Shutdown returned " + err.message());
       };
     } else {
-      b.on_start = [released = release.get_future().share()] {
-        released.wait_for(ManualTickSource::kGuard);
-      };
+      b.on_start = [released = release.get_future().share()] { released.wait_for(kGuard); };
     }
     *owner = NewController(
         {ScriptedScraper{.name = "a", .shutdown_err = errors::New("a stuck"), .events = events}
@@ -536,7 +559,7 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       ASSERT_TRUE(WaitUntilAShutdownCameIn(*receiver)) << "guard";
       release.set_value();
     }
-    ASSERT_EQ(started.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    ASSERT_EQ(started.wait_for(kGuard), std::future_status::ready) << "guard";
     EXPECT_EQ(started.get().message(), "scrape controller already shut down");
 
     std::vector<std::string> want = {"a start", "b start", "a shutdown", "b shutdown",
@@ -550,15 +573,67 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
       EXPECT_EQ(logged, std::vector<std::string>{
                             "Error shutting down scrapers: a stuck; b stuck; c stuck"});
     } else {
-      ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+      ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
       EXPECT_EQ(shutdown.get().message(), "a stuck; b stuck; c stuck");
       EXPECT_EQ(logged, std::vector<std::string>{});
     }
     EXPECT_EQ(events->All(), want);
-    EXPECT_FALSE(receiver->Shutdown(Background())) << "a later Shutdown does nothing";
+    EXPECT_FALSE(ShutdownWithinGuard(receiver)) << "a later Shutdown does nothing";
     EXPECT_EQ(events->All(), want);
     EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
     owner->reset();  // b's Start held the receiver
+  }
+}
+
+// A Shutdown that comes in while a failed Start shuts its scrapers down again
+// still wins: Start fails with its start error, then shuts every scraper down
+// in order on the Shutdown's behalf, and the Shutdown returns their errors.
+TEST_F(ControllerTest, AShutdownDuringTheRollbackOfAFailedStartWins) {
+  for (const bool task_fails : {false, true}) {
+    SCOPED_TRACE(task_fails ? "the task gets no thread" : "c's start fails");
+    Reset();
+    auto events = std::make_shared<EventLog>();
+    // a's Shutdown reaches the receiver through this, and leaves the
+    // Shutdown's result here.
+    auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+    auto shutdown = std::make_shared<std::future<Error>>();
+    ScriptedScraper a{.name = "a", .shutdown_err = errors::New("a stuck"), .events = events};
+    // a goes down last as Start rolls back; a Shutdown comes in then.
+    a.on_shutdown = [owner, shutdown, first = std::make_shared<bool>(true)] {
+      if (!std::exchange(*first, false)) return;
+      std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+      *shutdown = OnAnotherThread([receiver] { return receiver->Shutdown(Background()); });
+      EXPECT_TRUE(WaitUntilAShutdownCameIn(*receiver)) << "guard";
+    };
+    ScriptedScraper c{.name = "c", .shutdown_err = errors::New("c stuck"), .events = events};
+    if (!task_fails) c.start_err = errors::New("c failed");
+    *owner = NewController(
+        {a.Make(),
+         ScriptedScraper{.name = "b", .shutdown_err = errors::New("b stuck"), .events = events}
+             .Make(),
+         c.Make()});
+    std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+
+    std::vector<std::string> want = {"a start", "b start", "c start"};
+    if (task_fails) {
+      internal::FailNextTaskThreadForTesting();
+      want.push_back("c shutdown");
+    }
+    for (const char* event :
+         {"b shutdown", "a shutdown", "a shutdown", "b shutdown", "c shutdown"}) {
+      want.push_back(event);
+    }
+    EXPECT_EQ(receiver->Start(Background(), nullptr).message(),
+              (task_fails ? TaskStartError() + "; c stuck" : "c failed") + "; b stuck; a stuck");
+    ASSERT_TRUE(shutdown->valid()) << "a was shut down as Start rolled back";
+    ASSERT_EQ(shutdown->wait_for(kGuard), std::future_status::ready) << "guard";
+    EXPECT_EQ(shutdown->get().message(), "a stuck; b stuck; c stuck");
+    EXPECT_EQ(events->All(), want);
+    EXPECT_FALSE(ShutdownWithinGuard(receiver)) << "a later Shutdown does nothing";
+    EXPECT_EQ(events->All(), want);
+    EXPECT_EQ(ticks_->Waits(), 0) << "no task runs";
+    EXPECT_EQ(logs_->Len(), 0u) << "the Shutdown's caller got the errors";
+    owner->reset();  // a's Shutdown held the receiver
   }
 }
 
@@ -567,11 +642,11 @@ TEST_F(ControllerTest, AShutdownDuringStartWins) {
 // happened, and only one of them returns its error.
 TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   constexpr int kCallers = 8;
-  std::latch entered(1);
+  auto entered = std::make_shared<Notification>();
   auto shutdowns = std::make_shared<std::atomic<int>>(0);
-  auto scrape = [&entered](const Context& ctx) {
-    entered.count_down();
-    WaitUntilCancelled(ctx);  // by the first Shutdown
+  auto scrape = [entered](const Context& ctx) {
+    entered->Notify();
+    EXPECT_TRUE(WaitUntilCancelled(ctx)) << "guard: the first Shutdown cancels the cycle";
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   };
   auto counted_shutdown = [shutdowns](baseScraper& b) {
@@ -585,20 +660,22 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   std::shared_ptr<component::MetricsReceiver> receiver = NewController({scraper});
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   ticks_->Fire();
-  entered.wait();
+  ASSERT_TRUE(entered->Wait()) << "guard";
 
-  auto go = std::make_shared<std::latch>(kCallers);
+  // The callers wait at the gate so that their Shutdowns come in together.
+  auto gate = std::make_shared<Notification>();
   std::vector<std::future<std::pair<Error, int>>> calls;
   for (int i = 0; i < kCallers; ++i) {
-    calls.push_back(OnAnotherThread([receiver, go, shutdowns] {
-      go->arrive_and_wait();
+    calls.push_back(OnAnotherThread([receiver, gate, shutdowns] {
+      EXPECT_TRUE(gate->Wait()) << "guard";
       Error err = receiver->Shutdown(Background());
       return std::pair(std::move(err), shutdowns->load());
     }));
   }
+  gate->Notify();
   int with_error = 0;
   for (std::future<std::pair<Error, int>>& call : calls) {
-    ASSERT_EQ(call.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+    ASSERT_EQ(call.wait_for(kGuard), std::future_status::ready) << "guard";
     auto [err, seen] = call.get();
     EXPECT_EQ(seen, 1) << "returned once the scraper was shut down";
     if (err) {
@@ -611,20 +688,53 @@ TEST_F(ControllerTest, ConcurrentShutdownsAllReturnOnceTheScrapersAreShutDown) {
   EXPECT_EQ(consumer_->All().size(), 1u) << "the cycle in progress handed its batch over";
 }
 
+// A later Shutdown from a thread made just after the first Shutdown has
+// joined the task, which then likely takes over the task's thread id, still
+// waits until the scrapers are shut down.
+TEST_F(ControllerTest, ALaterShutdownFromANewThreadWaitsForTheScrapers) {
+  auto events = std::make_shared<EventLog>();
+  // The scraper's Shutdown reaches the receiver through this.
+  auto owner = std::make_shared<std::shared_ptr<component::MetricsReceiver>>();
+  ScriptedScraper s{.name = "s", .events = events};
+  s.on_shutdown = [owner, events] {
+    // The first Shutdown has just joined the task.
+    std::future<Error> later = OnAnotherThread([receiver = *owner, events] {
+      const Error err = receiver->Shutdown(Background());
+      events->Add("the later Shutdown returned " + err.message());
+      return err;
+    });
+    // Gives a later Shutdown that does not wait the time to return before this
+    // one ends; this only looks for a call that returns early.
+    later.wait_for(200ms);
+    events->Add("s shutdown ends");
+  };
+  *owner = NewController({s.Make()});
+  std::shared_ptr<component::MetricsReceiver> receiver = *owner;
+  ASSERT_FALSE(receiver->Start(Background(), nullptr));
+  ASSERT_TRUE(ticks_->Tick()) << "the task runs";
+
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
+  ASSERT_TRUE(events->WaitFor("the later Shutdown returned ")) << "guard";
+  EXPECT_EQ(events->All(),
+            (std::vector<std::string>{"s start", "s scrape", "s shutdown", "s shutdown ends",
+                                      "the later Shutdown returned "}));
+  owner->reset();  // the scraper's Shutdown held the receiver
+}
+
 TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
-  std::latch entered(1), release(1);
-  auto [blocking, err] = NewScraper("blocking", [&](const Context&) {
-    entered.count_down();
-    release.wait();
+  auto entered = std::make_shared<Notification>(), release = std::make_shared<Notification>();
+  auto [blocking, err] = NewScraper("blocking", [entered, release](const Context&) {
+    entered->Notify();
+    EXPECT_TRUE(release->Wait()) << "guard";
     return Result<pdata::Metrics>(Batch("a", 1, 1));
   });
   ASSERT_FALSE(err);
-  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(blocking, entered);
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(blocking, *entered);
   // Shutdown cannot return while the scraper is held; this only looks for a
   // shutdown that does not wait.
   EXPECT_EQ(shutdown.wait_for(50ms), std::future_status::timeout);
-  release.count_down();
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  release->Notify();
+  ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
   EXPECT_FALSE(shutdown.get());
   ASSERT_EQ(consumer_->All().size(), 1u) << "the cycle handed its batch over before shutdown ended";
   EXPECT_EQ(ResourceNames(consumer_->All()[0].md), std::vector<std::string>{"a"});
@@ -633,16 +743,16 @@ TEST_F(ControllerTest, ShutdownWaitsForTheRunningCycle) {
 // Shutdown cancels the context of the cycle in progress, which has no
 // deadline of its own, and then waits for the cycle to hand its batch over.
 TEST_F(ControllerTest, ShutdownCancelsTheCycleInProgress) {
-  std::latch entered(1);
-  auto [waiting, err] = NewScraper("waiting", [&](const Context& ctx) {
+  auto entered = std::make_shared<Notification>();
+  auto [waiting, err] = NewScraper("waiting", [entered](const Context& ctx) {
     EXPECT_FALSE(ctx.Deadline().has_value());
-    entered.count_down();
-    WaitUntilCancelled(ctx);
+    entered->Notify();
+    EXPECT_TRUE(WaitUntilCancelled(ctx)) << "guard: Shutdown cancels the cycle";
     return Result<pdata::Metrics>(pdata::Metrics(), ctx.Err());
   });
   ASSERT_FALSE(err);
-  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(waiting, entered);
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
+  std::future<Error> shutdown = ShutdownDuringTheFirstCycle(waiting, *entered);
+  ASSERT_EQ(shutdown.wait_for(kGuard), std::future_status::ready) << "guard";
   EXPECT_FALSE(shutdown.get());
   EXPECT_EQ(consumer_->All().size(), 1u) << "the cancelled cycle still handed its batch over";
   ASSERT_EQ(logs_->Len(), 1u);
@@ -653,10 +763,7 @@ TEST_F(ControllerTest, NoScrapeBeforeTheFirstInterval) {
   ScriptedScraper scripted{.name = "s"};
   auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1h);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
-  std::future<Error> shutdown =
-      std::async(std::launch::async, [&] { return receiver->Shutdown(Background()); });
-  ASSERT_EQ(shutdown.wait_for(ManualTickSource::kGuard), std::future_status::ready) << "guard";
-  EXPECT_FALSE(shutdown.get());
+  EXPECT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_TRUE(consumer_->All().empty());
 }
 
@@ -665,7 +772,7 @@ TEST_F(ControllerTest, RunsOnItsOwnTicker) {
   auto receiver = NewController({scripted.Make()}, /*manual_ticks=*/false, 1ms);
   ASSERT_FALSE(receiver->Start(Background(), nullptr));
   EXPECT_TRUE(consumer_->WaitFor(3)) << "guard";
-  ASSERT_FALSE(receiver->Shutdown(Background()));
+  ASSERT_FALSE(ShutdownWithinGuard(receiver));
   EXPECT_EQ(consumer_->MaxInFlight(), 1) << "cycles never overlap";
   for (const RecordingConsumer::Consumed& c : consumer_->All()) {
     EXPECT_EQ(c.md.DataPointCount(), 1);

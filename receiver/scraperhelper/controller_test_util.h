@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "platform/stats/tag.h"
 #include "platform/stats/testing/sink.h"
 #include "receiver/scraperhelper/controller.h"
+#include "receiver/scraperhelper/guard_test.h"
 #include "receiver/scraperhelper/manual_ticker_test.h"
 #include "trace/context.h"
 
@@ -91,7 +91,7 @@ class RecordingConsumer final : public consumer::Metrics {
   // Waits until at least `n` batches came or the guard passed.
   bool WaitFor(size_t n) const {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, ManualTickSource::kGuard, [&] { return consumed_.size() >= n; });
+    return cv_.wait_for(lock, kGuard, [&] { return consumed_.size() >= n; });
   }
 
   // The most consumes that ever ran at once.
@@ -128,7 +128,7 @@ class EventLog {
   // Waits until `event` was added or the guard passed.
   bool WaitFor(const std::string& event) const {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, ManualTickSource::kGuard, [&] {
+    return cv_.wait_for(lock, kGuard, [&] {
       return std::find(events_.begin(), events_.end(), event) != events_.end();
     });
   }
@@ -138,16 +138,6 @@ class EventLog {
   mutable std::condition_variable cv_;
   std::vector<std::string> events_;
 };
-
-// Runs `f` on a thread of its own that is left to end by itself, so that a
-// test that gives up waiting for the result fails instead of hanging.
-template <typename F>
-std::future<std::invoke_result_t<F&>> OnAnotherThread(F f) {
-  std::packaged_task<std::invoke_result_t<F&>()> task(std::move(f));
-  auto result = task.get_future();
-  std::thread(std::move(task)).detach();
-  return result;
-}
 
 // Builds controllers whose logs, measures and spans the test can read, with a
 // manual tick source unless the test asks for the controller's own ticker.
@@ -178,16 +168,35 @@ class ControllerTest : public ::testing::Test {
     return r;
   }
 
+  // Shuts `receiver` down on another thread and returns the call's error. A
+  // call that has not returned when the guard passes fails the test and gives
+  // an error that says so.
+  static Error ShutdownWithinGuard(std::shared_ptr<component::MetricsReceiver> receiver) {
+    std::future<Error> call =
+        OnAnotherThread([receiver] { return receiver->Shutdown(Background()); });
+    if (call.wait_for(kGuard) != std::future_status::ready) {
+      ADD_FAILURE() << "guard: Shutdown did not return";
+      return errors::New("Shutdown did not return within the guard");
+    }
+    return call.get();
+  }
+
   // Starts a controller over `scraper`, fires the first tick, waits until the
-  // scraper has counted `entered` down and then shuts the controller down on
-  // another thread.
+  // scraper has notified `entered` and then shuts the controller down on
+  // another thread. Without the notification within the guard, the test fails
+  // and nothing is shut down (the future holds that error).
   std::future<Error> ShutdownDuringTheFirstCycle(std::shared_ptr<Scraper> scraper,
-                                                 std::latch& entered) {
+                                                 const Notification& entered) {
     std::shared_ptr<component::MetricsReceiver> receiver = NewController({std::move(scraper)});
     EXPECT_FALSE(receiver->Start(Background(), nullptr));
     ticks_->Fire();
-    entered.wait();
-    return std::async(std::launch::async, [receiver] { return receiver->Shutdown(Background()); });
+    if (!entered.Wait()) {
+      ADD_FAILURE() << "guard: the first cycle did not reach the scraper";
+      std::promise<Error> failed;
+      failed.set_value(errors::New("the first cycle did not reach the scraper"));
+      return failed.get_future();
+    }
+    return OnAnotherThread([receiver] { return receiver->Shutdown(Background()); });
   }
 
   std::shared_ptr<ManualTickSource> ticks_ = std::make_shared<ManualTickSource>();

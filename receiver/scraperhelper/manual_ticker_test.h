@@ -6,16 +6,15 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "receiver/scraperhelper/guard_test.h"
 #include "receiver/scraperhelper/ticker.h"
 
 namespace ambrel::scraperhelper {
 
-// The task takes one tick per `Fire`. Waits are bounded by a guard that only
-// ends a failing test; none of them is an expected duration.
+// The task takes one tick per `Fire`. The test's waits are bounded by the
+// guard; the task's wait for a tick ends only with a tick or a stop request.
 class ManualTickSource final : public TickSource {
  public:
-  static constexpr std::chrono::seconds kGuard{10};
-
   bool WaitForTick(std::stop_token stop) override {
     std::unique_lock lock(mu_);
     ++waits_;

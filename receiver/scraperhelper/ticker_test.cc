@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <optional>
+#include <stop_token>
 #include <vector>
+
+#include "receiver/scraperhelper/guard_test.h"
 
 namespace ambrel::scraperhelper {
 namespace {
@@ -71,23 +76,32 @@ TEST(NextTickAfterTest, OverrunGivesOneImmediateTickAndKeepsTheGrid) {
   }
 }
 
-TEST(GridTickerTest, StopEndsTheWait) {
-  GridTicker ticker(1h);
-  std::stop_source stop;
+// What `ticker`'s WaitForTick gives on another thread; nothing when it is
+// still waiting once `stop` is requested (if `stop_after` is set) and the guard
+// has passed. The thread owns the ticker, so a test that gives up may return.
+std::optional<bool> WaitForTickWithinGuard(std::shared_ptr<GridTicker> ticker,
+                                           std::stop_source stop, bool stop_after = false) {
   std::future<bool> got =
-      std::async(std::launch::async, [&] { return ticker.WaitForTick(stop.get_token()); });
-  stop.request_stop();
-  ASSERT_EQ(got.wait_for(10s), std::future_status::ready) << "guard only";
-  EXPECT_FALSE(got.get());
+      OnAnotherThread([ticker, token = stop.get_token()] { return ticker->WaitForTick(token); });
+  if (stop_after) stop.request_stop();
+  if (got.wait_for(kGuard) != std::future_status::ready) return std::nullopt;
+  return got.get();
+}
+
+TEST(GridTickerTest, StopEndsTheWait) {
+  EXPECT_EQ(WaitForTickWithinGuard(std::make_shared<GridTicker>(1h), std::stop_source(),
+                                   /*stop_after=*/true),
+            false);
 }
 
 TEST(GridTickerTest, TicksAndStopWinsOverADueTick) {
-  GridTicker ticker(1ns);  // a tick is due whenever the ticker is asked
+  // A tick is due whenever the ticker is asked.
+  auto ticker = std::make_shared<GridTicker>(1ns);
   std::stop_source stop;
-  EXPECT_TRUE(ticker.WaitForTick(stop.get_token()));
-  EXPECT_TRUE(ticker.WaitForTick(stop.get_token()));
+  EXPECT_EQ(WaitForTickWithinGuard(ticker, stop), true);
+  EXPECT_EQ(WaitForTickWithinGuard(ticker, stop), true);
   stop.request_stop();
-  EXPECT_FALSE(ticker.WaitForTick(stop.get_token()));
+  EXPECT_EQ(WaitForTickWithinGuard(ticker, stop), false);
 }
 
 }  // namespace
