@@ -40,6 +40,21 @@ const std::vector<v1::AnyValue>& ElementsOf(const v1::AnyValue& v) {
   return protort::OrZero(v.GetArrayValue()).Values;
 }
 
+// Out of line: reached only while some list is in use.
+[[gnu::cold, gnu::noinline]] void CheckElementsBeforeCopy(const v1::AnyValue& dst) {
+  if (const v1::ArrayValue* array = dst.GetArrayValue()) {
+    internal::CheckChangeOfListInUse(&array->Values, internal::ListChange::kTake);
+  }
+}
+
+// A copy into dst drops or refills dst's container, whatever the source: an
+// element list there that a RemoveIf is walking is a list changed under it.
+void BeforeCopyInto(const v1::AnyValue& dst) {
+  if (internal::AnyListInUse()) [[unlikely]] {
+    CheckElementsBeforeCopy(dst);
+  }
+}
+
 // Installs a new member, built before the former one is dropped (so an
 // argument that views the former member stays readable).
 template <class Alt>
@@ -249,6 +264,7 @@ namespace internal {
 
 void CopyAnyValue(v1::AnyValue& src, v1::AnyValue& dst) {
   if (&src == &dst) return;
+  BeforeCopyInto(dst);
   if (ValueHolds(dst, &src) || ValueHolds(src, &dst)) {
     // The copy replaces or refills the container that holds src, or would
     // read the values that it writes: src is read whole first.

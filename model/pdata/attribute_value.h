@@ -101,7 +101,9 @@ class AttributeValue : public internal::HandleBase<AttributeValue, proto::common
 
   // Makes dest's value a copy of this one. A map or array is copied deeply,
   // into dest's own container when dest already holds that kind with one;
-  // a scalar is shared. Copying a value onto itself changes nothing.
+  // a scalar is shared. Copying a value onto itself changes nothing. A copy
+  // into an array value whose element list a RemoveIf is walking aborts,
+  // whatever the source (internal/lists.h).
   void CopyTo(AttributeValue dest) const;
 
   // The same record is equal to itself; otherwise kinds and values compare

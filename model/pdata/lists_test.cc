@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/pdata/attribute_testutil.h"
@@ -135,6 +142,24 @@ void ChangeThatAborts(F&& change) {
   change();
   std::_Exit(0);
 }
+
+// How long a test waits for another thread: only there to turn a hang into
+// a failure.
+constexpr std::chrono::seconds kThreadBound{60};
+
+// Runs `work` on another thread and waits until it has ended. A thread still
+// running when the bound passes ends the process with a failure, since it
+// uses the caller's frame.
+template <class F>
+void OnAnotherThread(F&& work) {
+  std::future<void> done = std::async(std::launch::async, std::forward<F>(work));
+  if (done.wait_for(kThreadBound) != std::future_status::ready) {
+    std::fputs("the other thread did not end in time\n", stderr);
+    std::_Exit(3);
+  }
+  done.get();
+}
+
 TYPED_TEST_SUITE(ListTest, Families);
 
 TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
@@ -431,6 +456,54 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
   }
 }
 
+// A function that has another thread change the list, and waits for it,
+// changes the list as much as one that changes it itself: growth is allowed
+// and visited; taking elements away aborts at the change.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionHasAnotherThreadChangeTheList) {
+  using List = typename TestFixture::List;
+  auto grown = this->Make({1, 2, 3});
+  std::vector<int> seen;
+  grown.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);
+    seen.push_back(label);
+    if (label == 2) OnAnotherThread([&] { TypeParam::Label(grown.AppendEmpty(), 4); });
+    return label == 1;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
+
+  struct Case {
+    const char* name;
+    std::function<void(List list, List other)> change;
+  };
+  const Case cases[] = {
+      {"one removed, one appended",
+       [](List list, List) {
+         list.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 3; });
+         TypeParam::Label(list.AppendEmpty(), 4);
+       }},
+      {"moved away, as many appended",
+       [](List list, List other) {
+         const int64_t n = list.Len();
+         list.MoveAndAppendTo(other);
+         for (int64_t i = 0; i < n; ++i) list.AppendEmpty();
+       }},
+      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({1, 2, 3});
+    auto other = this->Make({7, 8, 9});
+    EXPECT_DEATH(list.RemoveIf([&](auto e) {
+      if (TypeParam::LabelOf(e) == 2) {
+        OnAnotherThread([&] { ChangeThatAborts([&] { c.change(list, other); }); });
+      }
+      return TypeParam::LabelOf(e) == 1;
+    }),
+                 "RemoveIf's function took elements away from the list");
+  }
+}
+
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
   auto list = this->Make({1, 2});
   EXPECT_DEATH(list.At(-1), "list index out of range");
@@ -611,6 +684,45 @@ TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAbortsAtTheChange) {
   EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
 }
 
+// The same when the comparator has another thread make the change and waits
+// for it; reading from another thread stays allowed.
+TYPED_TEST(PtrListTest, SortWhoseComparatorHasAnotherThreadChangeTheListAbortsAtTheChange) {
+  using List = typename TestFixture::List;
+  struct Case {
+    const char* name;
+    std::function<void(List list, List other)> change;
+  };
+  const Case cases[] = {
+      {"one removed, one appended",
+       [](List list, List) {
+         list.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 1; });
+         list.AppendEmpty();
+       }},
+      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
+      {"an append", [](List list, List) { list.AppendEmpty(); }},
+      {"a sort of its own", [](List list, List) { list.Sort([](auto, auto) { return false; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = this->Make({3, 1, 2});
+    auto other = this->Make({7, 8, 9});
+    EXPECT_DEATH(list.Sort([&](auto a, auto b) {
+      OnAnotherThread([&] { ChangeThatAborts([&] { c.change(list, other); }); });
+      return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+    }),
+                 "Sort's function changed the list");
+  }
+
+  auto list = this->Make({3, 1, 2});
+  auto read = this->Make({});
+  list.Sort([&](auto a, auto b) {
+    OnAnotherThread([&] { list.CopyTo(read); });
+    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+  });
+  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
+}
+
 // The other families of the trace and log trees: the same template, so only
 // their zero records and element copies.
 template <class Traits>
@@ -671,6 +783,195 @@ TEST(ValueListTest, MoveIntoAListInsideOneOfTheMovedElementsAborts) {
   ASSERT_EQ(outer.SliceVal().Len(), 3);
   EXPECT_EQ(outer.SliceVal().At(0).SliceVal().Len(), 0);
   EXPECT_EQ(outer.SliceVal().At(2).IntVal(), 5);
+}
+
+// The array value that holds a list under RemoveIf (here the value of an
+// entry of an outer map), overwritten by the function with a copy (CopyTo
+// into it, or the map's update of its entry with a value): whatever the
+// source, that aborts at the change, before the list's storage is freed or
+// refilled.
+TEST(ValueListTest, OverwritingTheValueThatHoldsAListUnderRemoveIfAborts) {
+  using testing::ValueStore;
+  struct Case {
+    const char* name;
+    std::function<void(ValueStore& vs, AttributeValue outer, AttributeValue holder)> change;
+  };
+  const Case cases[] = {
+      {"a copy of an array with a container",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.Array({vs.Int(7)}).CopyTo(holder);
+       }},
+      {"a copy of an empty array with a container",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) { vs.Array({}).CopyTo(holder); }},
+      {"a copy of an array without a container",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.ArrayWithoutContainer().CopyTo(holder);
+       }},
+      {"a copy of an integer",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) { vs.Int(7).CopyTo(holder); }},
+      {"a copy of a text",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.Str(std::string(40, 's')).CopyTo(holder);
+       }},
+      {"a copy of bytes",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.Bytes(protort::Slice<uint8_t>{1, 2}).CopyTo(holder);
+       }},
+      {"a copy of an empty value",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) { vs.Empty().CopyTo(holder); }},
+      {"a copy of a map",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.Map({{"k", vs.Int(7)}}).CopyTo(holder);
+       }},
+      {"a copy of a map without a container",
+       [](ValueStore& vs, AttributeValue, AttributeValue holder) {
+         vs.MapWithoutContainer().CopyTo(holder);
+       }},
+      {"a copy of one of its own elements",
+       [](ValueStore&, AttributeValue, AttributeValue holder) {
+         holder.SliceVal().At(2).CopyTo(holder);
+       }},
+      {"a copy of the map that holds it",
+       [](ValueStore&, AttributeValue outer, AttributeValue holder) { outer.CopyTo(holder); }},
+      {"an update of its entry with a value",
+       [](ValueStore& vs, AttributeValue outer, AttributeValue) {
+         outer.MapVal().Update("h", vs.Int(7));
+       }},
+      {"an upsert of its entry with a value",
+       [](ValueStore& vs, AttributeValue outer, AttributeValue) {
+         outer.MapVal().Upsert("h", vs.Str("s"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ValueStore vs;
+    const AttributeValue outer =
+        vs.Map({{"a", vs.Int(0)}, {"h", vs.Array({vs.Int(1), vs.Int(2), vs.Int(3)})}});
+    const AttributeValue holder = outer.MapVal().Get("h").first;
+    EXPECT_DEATH(holder.SliceVal().RemoveIf([&](AttributeValue e) {
+      if (e.IntVal() == 2) ChangeThatAborts([&] { c.change(vs, outer, holder); });
+      return e.IntVal() == 1;
+    }),
+                 "RemoveIf's function took elements away from the list");
+  }
+}
+
+// A meeting point of the threads of a test: Arrive counts one thread in,
+// Await waits until n have arrived, or the bound has passed (false).
+class Rendezvous {
+ public:
+  void Arrive() {
+    const std::lock_guard lock(mu_);
+    ++arrived_;
+    cv_.notify_all();
+  }
+  bool Await(int n) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, kThreadBound, [&] { return arrived_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int arrived_ = 0;
+};
+
+template <class List>
+void AppendInts(List list, const std::vector<int>& values) {
+  for (int v : values) list.AppendEmpty().SetIntVal(v);
+}
+
+template <class List>
+std::vector<int> IntsOf(List list) {
+  std::vector<int> out;
+  for (int64_t i = 0; i < list.Len(); ++i) out.push_back(static_cast<int>(list.At(i).IntVal()));
+  return out;
+}
+
+bool IsEven(int v) { return v % 2 == 0; }
+
+// While one thread sorts a list and another runs RemoveIf on a list (each
+// nesting a RemoveIf or Sort of another list of its own and the RemoveIf
+// growing its list), a third changes lists of its own in every way: nobody
+// aborts and every list ends as its own operations left it.
+TEST(ListsInUseTest, ListsOfOtherThreadsAreNotDisturbed) {
+  using PointField = std::vector<std::unique_ptr<proto::metrics::v1::NumberDataPoint>>;
+  using ValueField = std::vector<proto::common::v1::AnyValue>;
+  Rendezvous inside;   // the sorter and the remover are in their functions
+  Rendezvous changed;  // the changer is done
+  constexpr int kRounds = 200;
+
+  std::jthread sorter([&] {
+    PointField field;
+    PointField nested_field;
+    const NumberDataPointSlice list(&field);
+    const NumberDataPointSlice nested(&nested_field);
+    AppendInts(list, {5, 3, 4, 1, 2});
+    AppendInts(nested, {1, 2, 3, 4});
+    bool first = true;
+    list.Sort([&](NumberDataPoint a, NumberDataPoint b) {
+      if (first) {
+        first = false;
+        nested.RemoveIf([](NumberDataPoint e) { return IsEven(static_cast<int>(e.IntVal())); });
+        inside.Arrive();
+        EXPECT_TRUE(changed.Await(1));
+      }
+      return a.IntVal() < b.IntVal();
+    });
+    EXPECT_EQ(IntsOf(list), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(IntsOf(nested), (std::vector<int>{1, 3}));
+  });
+
+  std::jthread remover([&] {
+    ValueField field;
+    PointField nested_field;
+    const AttributeValueSlice list(&field);
+    const NumberDataPointSlice nested(&nested_field);
+    AppendInts(list, {1, 2, 3, 4});
+    AppendInts(nested, {3, 1, 2});
+    std::vector<int> seen;
+    list.RemoveIf([&](AttributeValue e) {
+      const int v = static_cast<int>(e.IntVal());
+      seen.push_back(v);
+      if (v == 1) {
+        nested.Sort([](NumberDataPoint a, NumberDataPoint b) { return a.IntVal() < b.IntVal(); });
+        list.AppendEmpty().SetIntVal(6);
+        inside.Arrive();
+        EXPECT_TRUE(changed.Await(1));
+      }
+      return IsEven(v);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 6}));
+    EXPECT_EQ(IntsOf(list), (std::vector<int>{1, 3}));
+    EXPECT_EQ(IntsOf(nested), (std::vector<int>{1, 2, 3}));
+  });
+
+  std::jthread changer([&] {
+    EXPECT_TRUE(inside.Await(2));
+    for (int round = 0; round < kRounds; ++round) {
+      PointField points_field;
+      PointField moved_field;
+      ValueField values_field;
+      ValueField copy_field;
+      const NumberDataPointSlice points(&points_field);
+      const NumberDataPointSlice moved(&moved_field);
+      const AttributeValueSlice values(&values_field);
+      const AttributeValueSlice copy(&copy_field);
+      points.EnsureCapacity(2);
+      AppendInts(points, {4, 3, 2, 1});
+      points.RemoveIf([](NumberDataPoint e) { return e.IntVal() == 3; });
+      points.Sort([](NumberDataPoint a, NumberDataPoint b) { return a.IntVal() < b.IntVal(); });
+      points.MoveAndAppendTo(moved);
+      AppendInts(values, {1, 2, 3});
+      values.RemoveIf([](AttributeValue e) { return e.IntVal() == 2; });
+      values.CopyTo(copy);
+      values.MoveAndAppendTo(copy);
+      EXPECT_EQ(IntsOf(moved), (std::vector<int>{1, 2, 4}));
+      EXPECT_EQ(IntsOf(copy), (std::vector<int>{1, 3, 1, 3}));
+      EXPECT_EQ(points.Len(), 0);
+    }
+    changed.Arrive();
+  });
 }
 
 }  // namespace

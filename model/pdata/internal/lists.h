@@ -48,18 +48,30 @@
 //                        as it was.
 //
 // While RemoveIf or Sort calls its function, the function may read the list
-// (every slot holds a whole element throughout). It may also grow the list
-// during RemoveIf (AppendEmpty, EnsureCapacity, MoveAndAppendTo into it; the
-// new elements are visited too). Any other change to that list (RemoveIf on
-// it, even one that removes nothing, Sort, MoveAndAppendTo from it, CopyTo
-// into it, and during Sort any growth as well) aborts at that change, with
-// "pdata: RemoveIf's function took elements away from the list" or "pdata:
-// Sort's function changed the list", before anything is freed or moved.
-// Precondition, not checked: the records that hold the list (its parent and
-// every record above it) stay in place while the function runs; removing,
-// moving, overwriting or resetting one of them (through an outer list, MoveTo,
-// a one-of setter, or the last owner of a batch or detached record) frees or
-// moves the list under the running operation.
+// (every slot holds a whole element throughout). During RemoveIf the elements
+// the function chose to remove stay in the list until RemoveIf returns,
+// behind the kept ones: Len counts them and At reaches them. The function may
+// also grow the list during RemoveIf (AppendEmpty, EnsureCapacity,
+// MoveAndAppendTo into it; the new elements are visited too); once it has, an
+// element handle of a value list (the one it was given included), and an
+// attribute map inside that element, is no longer valid. Any other change to
+// that list (RemoveIf on it, even one that removes nothing, Sort,
+// MoveAndAppendTo from it, CopyTo into it, AttributeValue::CopyTo from any
+// source into the array value whose element list it is, and during Sort any
+// growth as well) aborts at that change, with "pdata: RemoveIf's function
+// took elements away from the list" or "pdata: Sort's function changed the
+// list", before anything is freed or moved. That holds on whichever thread
+// makes the change: the function may hand the tree to another thread and wait
+// for it. Precondition, not checked: the records that hold the list (its
+// parent and every record above it) stay in place while the function runs;
+// removing, moving, overwriting or resetting one of them (through an outer
+// list, MoveTo, a one-of setter, the array value's own setters included, or
+// the last owner of a batch or detached record) frees or moves the list under
+// the running operation.
+//
+// Cost: while no RemoveIf or Sort runs anywhere in the process, a change
+// reads one atomic count; while one does, every change of any list looks the
+// list up under a lock.
 //
 // At with an index outside [0, Len) aborts, as does any operation on a handle
 // without a list or a pointer-list slot without a record.
@@ -67,11 +79,13 @@
 #define AMBREL_MODEL_PDATA_INTERNAL_LISTS_H_
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -81,31 +95,61 @@
 
 namespace ambrel::pdata::internal {
 
-// A list whose RemoveIf or Sort is calling the function it was given. The
-// running operations of a thread form a stack through `outer`, innermost
-// first; a tree is used by one thread at a time, so that thread's own calls
-// are all that can change a list under its operation.
+// A list whose RemoveIf or Sort is calling the function it was given, as a
+// node of the registry of lists in use. The node lives in the operation's
+// frame, so registering allocates nothing and cannot run out of room.
 struct ListInUse {
   const void* list;  // the list field
   bool sorting;      // Sort: growth is a change too
-  const ListInUse* outer;
+  ListInUse* prev;
+  ListInUse* next;
 };
 
-inline constinit thread_local const ListInUse* lists_in_use = nullptr;
+// The registry of the lists in use on every thread of the process. The
+// function may hand the tree to another thread and wait for it, so a change
+// made on any thread is checked against them all. The count of nodes is the
+// only thing a change reads while no list is in use anywhere; the nodes are
+// read and linked under the lock. A thread that changes a list synchronises
+// with the operation that put it in use (it was handed the tree), so it sees
+// a count that includes that operation.
+inline constinit std::atomic<size_t> lists_in_use_count{0};
+inline constinit std::mutex lists_in_use_mutex;
+inline constinit ListInUse* lists_in_use = nullptr;  // guarded by lists_in_use_mutex
 
 // Marks `list` as in use by a RemoveIf or a Sort for the scope's lifetime.
+// Only taking the lock can fail (std::mutex::lock throws on a system error):
+// then nothing is registered and the exception leaves before the operation
+// has changed anything.
 class ListInUseScope {
  public:
-  ListInUseScope(const void* list, bool sorting) noexcept : self_{list, sorting, lists_in_use} {
+  ListInUseScope(const void* list, bool sorting) : self_{list, sorting, nullptr, nullptr} {
+    const std::lock_guard lock(lists_in_use_mutex);
+    self_.next = lists_in_use;
+    if (self_.next != nullptr) self_.next->prev = &self_;
     lists_in_use = &self_;
+    lists_in_use_count.fetch_add(1, std::memory_order_relaxed);
   }
-  ~ListInUseScope() { lists_in_use = self_.outer; }
+  ~ListInUseScope() {
+    const std::lock_guard lock(lists_in_use_mutex);
+    if (self_.prev != nullptr) {
+      self_.prev->next = self_.next;
+    } else {
+      lists_in_use = self_.next;
+    }
+    if (self_.next != nullptr) self_.next->prev = self_.prev;
+    lists_in_use_count.fetch_sub(1, std::memory_order_relaxed);
+  }
   ListInUseScope(const ListInUseScope&) = delete;
   ListInUseScope& operator=(const ListInUseScope&) = delete;
 
  private:
   ListInUse self_;
 };
+
+// Whether a RemoveIf or a Sort is calling its function on any thread.
+inline bool AnyListInUse() noexcept {
+  return lists_in_use_count.load(std::memory_order_relaxed) != 0;
+}
 
 // What an operation is about to do to a list.
 enum class ListChange {
@@ -114,21 +158,31 @@ enum class ListChange {
 };
 
 // Aborts when `change` to `list` is one that a running operation on it
-// forbids.
+// forbids. A list is in use by at most one operation: a second RemoveIf or
+// Sort on it is itself a forbidden change.
 [[gnu::cold, gnu::noinline]] inline void CheckChangeOfListInUse(const void* list,
                                                                 ListChange change) {
-  for (const ListInUse* u = lists_in_use; u != nullptr; u = u->outer) {
-    if (u->list != list) continue;
-    AMBREL_CHECK(!u->sorting, "pdata: Sort's function changed the list");
-    AMBREL_CHECK(change == ListChange::kGrow,
-                 "pdata: RemoveIf's function took elements away from the list");
+  bool in_use = false;
+  bool sorting = false;
+  {
+    const std::lock_guard lock(lists_in_use_mutex);
+    for (const ListInUse* u = lists_in_use; u != nullptr; u = u->next) {
+      if (u->list != list) continue;
+      in_use = true;
+      sorting = u->sorting;
+      break;
+    }
   }
+  if (!in_use) return;
+  AMBREL_CHECK(!sorting, "pdata: Sort's function changed the list");
+  AMBREL_CHECK(change == ListChange::kGrow,
+               "pdata: RemoveIf's function took elements away from the list");
 }
 
-// Called by every operation before it changes a list: one test while no
-// RemoveIf or Sort runs.
+// Called by every operation before it changes a list: one relaxed load while
+// no RemoveIf or Sort runs anywhere.
 inline void BeforeChange(const void* list, ListChange change) {
-  if (lists_in_use != nullptr) [[unlikely]] {
+  if (AnyListInUse()) [[unlikely]] {
     CheckChangeOfListInUse(list, change);
   }
 }
@@ -260,8 +314,13 @@ class ListBase : public HandleBase<Self, std::vector<typename Slots::Slot>> {
   // Capacity becomes exactly newCap when that is larger; elements are kept.
   void EnsureCapacity(int64_t newCap) const {
     Vec& v = this->Ref();
+    // The count is read first: an atomic load between the two reads of the
+    // capacity (here and in reserve) would keep the compiler from sharing them.
+    const bool any_in_use = AnyListInUse();
     if (newCap > 0 && static_cast<uint64_t>(newCap) > v.capacity()) {
-      BeforeChange(&v, ListChange::kGrow);
+      if (any_in_use) [[unlikely]] {
+        CheckChangeOfListInUse(&v, ListChange::kGrow);
+      }
       v.reserve(static_cast<size_t>(newCap));
     }
   }
