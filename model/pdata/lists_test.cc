@@ -160,6 +160,17 @@ void OnAnotherThread(F&& work) {
   done.get();
 }
 
+// Where a list's function makes a change: itself, or through another thread
+// that it waits for. The checks must catch both alike.
+struct ChangeSite {
+  const char* name;
+  void (*run)(const std::function<void()>& change);
+};
+constexpr ChangeSite kChangeSites[] = {
+    {"on the function's thread", [](const std::function<void()>& change) { change(); }},
+    {"on another thread", [](const std::function<void()>& change) { OnAnotherThread(change); }},
+};
+
 TYPED_TEST_SUITE(ListTest, Families);
 
 TYPED_TEST(ListTest, CopyToFollowsTheDestinationsCapacity) {
@@ -426,7 +437,8 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionReadsAndGrowsTheList) {
 }
 
 // While RemoveIf runs, an operation that would take elements out of the
-// list or overwrite them aborts at once, whatever it would have left behind.
+// list or overwrite them aborts at once, whatever it would have left behind,
+// also when the function has another thread make it and waits for it.
 TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
   using List = typename TestFixture::List;
   struct Case {
@@ -436,47 +448,6 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
   const Case cases[] = {
       {"a RemoveIf that removes nothing",
        [](List list, List) { list.RemoveIf([](auto) { return false; }); }},
-      {"moved away, as many appended",
-       [](List list, List other) {
-         const int64_t n = list.Len();
-         list.MoveAndAppendTo(other);
-         for (int64_t i = 0; i < n; ++i) list.AppendEmpty();
-       }},
-      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto list = this->Make({1, 2, 3});
-    auto other = this->Make({7, 8, 9});
-    EXPECT_DEATH(list.RemoveIf([&](auto e) {
-      if (TypeParam::LabelOf(e) == 2) ChangeThatAborts([&] { c.change(list, other); });
-      return TypeParam::LabelOf(e) == 1;
-    }),
-                 "RemoveIf's function took elements away from the list");
-  }
-}
-
-// A function that has another thread change the list, and waits for it,
-// changes the list as much as one that changes it itself: growth is allowed
-// and visited; taking elements away aborts at the change.
-TYPED_TEST(ListTest, RemoveIfWhoseFunctionHasAnotherThreadChangeTheList) {
-  using List = typename TestFixture::List;
-  auto grown = this->Make({1, 2, 3});
-  std::vector<int> seen;
-  grown.RemoveIf([&](auto e) {
-    const int label = TypeParam::LabelOf(e);
-    seen.push_back(label);
-    if (label == 2) OnAnotherThread([&] { TypeParam::Label(grown.AppendEmpty(), 4); });
-    return label == 1;
-  });
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
-
-  struct Case {
-    const char* name;
-    std::function<void(List list, List other)> change;
-  };
-  const Case cases[] = {
       {"one removed, one appended",
        [](List list, List) {
          list.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 3; });
@@ -490,18 +461,35 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionHasAnotherThreadChangeTheList) {
        }},
       {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto list = this->Make({1, 2, 3});
-    auto other = this->Make({7, 8, 9});
-    EXPECT_DEATH(list.RemoveIf([&](auto e) {
-      if (TypeParam::LabelOf(e) == 2) {
-        OnAnotherThread([&] { ChangeThatAborts([&] { c.change(list, other); }); });
-      }
-      return TypeParam::LabelOf(e) == 1;
-    }),
-                 "RemoveIf's function took elements away from the list");
+  for (const ChangeSite& site : kChangeSites) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + site.name);
+      auto list = this->Make({1, 2, 3});
+      auto other = this->Make({7, 8, 9});
+      EXPECT_DEATH(list.RemoveIf([&](auto e) {
+        if (TypeParam::LabelOf(e) == 2) {
+          site.run([&] { ChangeThatAborts([&] { c.change(list, other); }); });
+        }
+        return TypeParam::LabelOf(e) == 1;
+      }),
+                   "RemoveIf's function took elements away from the list");
+    }
   }
+}
+
+// Growth made by another thread that the function waits for is allowed, as
+// when the function grows the list itself, and the new elements are visited.
+TYPED_TEST(ListTest, RemoveIfWhoseFunctionHasAnotherThreadGrowTheList) {
+  auto grown = this->Make({1, 2, 3});
+  std::vector<int> seen;
+  grown.RemoveIf([&](auto e) {
+    const int label = TypeParam::LabelOf(e);
+    seen.push_back(label);
+    if (label == 2) OnAnotherThread([&] { TypeParam::Label(grown.AppendEmpty(), 4); });
+    return label == 1;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
 }
 
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
@@ -633,7 +621,8 @@ TYPED_TEST(PtrListTest, SortWhoseComparatorThrowsLeavesTheList) {
 
 // While Sort runs, its comparator may read the list; any change to it aborts
 // at once, before the sort could hand the comparator a record that the change
-// freed or moved.
+// freed or moved, also when the comparator has another thread make it and
+// waits for it.
 TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAbortsAtTheChange) {
   using List = typename TestFixture::List;
   struct Case {
@@ -661,66 +650,34 @@ TYPED_TEST(PtrListTest, SortWhoseComparatorChangesTheListAbortsAtTheChange) {
       {"elements moved into it", [](List list, List other) { other.MoveAndAppendTo(list); }},
       {"a sort of its own", [](List list, List) { list.Sort([](auto, auto) { return false; }); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto list = this->Make({3, 1, 2});
-    auto other = this->Make({7, 8, 9});
-    EXPECT_DEATH(list.Sort([&](auto a, auto b) {
-      ChangeThatAborts([&] { c.change(list, other); });
-      return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
-    }),
-                 "Sort's function changed the list");
+  for (const ChangeSite& site : kChangeSites) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + site.name);
+      auto list = this->Make({3, 1, 2});
+      auto other = this->Make({7, 8, 9});
+      EXPECT_DEATH(list.Sort([&](auto a, auto b) {
+        site.run([&] { ChangeThatAborts([&] { c.change(list, other); }); });
+        return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
+      }),
+                   "Sort's function changed the list");
+    }
   }
 
-  // Reading stays allowed, copies out of the list included.
-  auto list = this->Make({3, 1, 2});
-  auto read = this->Make({});
-  list.Sort([&](auto a, auto b) {
-    list.CopyTo(read);
-    static_cast<void>(list.At(list.Len() - 1));
-    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
-  });
-  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
-}
-
-// The same when the comparator has another thread make the change and waits
-// for it; reading from another thread stays allowed.
-TYPED_TEST(PtrListTest, SortWhoseComparatorHasAnotherThreadChangeTheListAbortsAtTheChange) {
-  using List = typename TestFixture::List;
-  struct Case {
-    const char* name;
-    std::function<void(List list, List other)> change;
-  };
-  const Case cases[] = {
-      {"one removed, one appended",
-       [](List list, List) {
-         list.RemoveIf([](auto e) { return TypeParam::LabelOf(e) == 1; });
-         list.AppendEmpty();
-       }},
-      {"a copy into it", [](List list, List other) { other.CopyTo(list); }},
-      {"an append", [](List list, List) { list.AppendEmpty(); }},
-      {"a sort of its own", [](List list, List) { list.Sort([](auto, auto) { return false; }); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Reading stays allowed, copies out of the list included, on either thread.
+  for (const ChangeSite& site : kChangeSites) {
+    SCOPED_TRACE(site.name);
     auto list = this->Make({3, 1, 2});
-    auto other = this->Make({7, 8, 9});
-    EXPECT_DEATH(list.Sort([&](auto a, auto b) {
-      OnAnotherThread([&] { ChangeThatAborts([&] { c.change(list, other); }); });
+    auto read = this->Make({});
+    list.Sort([&](auto a, auto b) {
+      site.run([&] {
+        list.CopyTo(read);
+        static_cast<void>(list.At(list.Len() - 1));
+      });
       return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
-    }),
-                 "Sort's function changed the list");
+    });
+    EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
   }
-
-  auto list = this->Make({3, 1, 2});
-  auto read = this->Make({});
-  list.Sort([&](auto a, auto b) {
-    OnAnotherThread([&] { list.CopyTo(read); });
-    return TypeParam::LabelOf(a) < TypeParam::LabelOf(b);
-  });
-  EXPECT_EQ(this->Labels(list), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(this->Labels(read), (std::vector<int>{3, 1, 2}));
 }
 
 // The other families of the trace and log trees: the same template, so only
