@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sql/testing/guard.h"
+
 namespace ambrel::sql {
 namespace {
 
@@ -23,9 +25,7 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A context that ends after 30 s, far beyond what a passing test waits: under
-// it a wait that should end otherwise fails the test instead of hanging it.
-Context Guarded() { return WithTimeout(Background(), 30s).first; }
+using testing::Guarded;
 
 // A TCP socket on a free 127.0.0.1 port. A listening one takes connections
 // into its backlog but never answers them; one that does not listen refuses.

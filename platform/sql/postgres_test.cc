@@ -23,6 +23,7 @@
 
 #include "platform/sql/cancel.h"
 #include "platform/sql/db.h"
+#include "platform/sql/testing/guard.h"
 #include "platform/sql/testing/server.h"
 #include "platform/sql/testing/silent_server.h"
 #include "platform/sql/testing/stopped.h"
@@ -37,14 +38,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
 
-constexpr const char* kQuotedDatabase = "quote'and\\backslash";
-// Bounds a wait that only a failing test reaches.
-constexpr auto kGuard = 30s;
+using testing::Guarded;
+using testing::kGuard;
 
-// A context that ends after `kGuard`: queries that the test expects to end
-// on their own run under it, so that a server that holds one fails the test
-// (with the deadline's error) instead of hanging it.
-Context Guarded() { return WithTimeout(Background(), kGuard).first; }
+constexpr const char* kQuotedDatabase = "quote'and\\backslash";
 
 // A value of a keyword/value connection string: in single quotes, with a
 // backslash before each backslash and single quote.
@@ -476,12 +473,7 @@ TEST_F(PostgresTest, AServerThatHoldsItsCancelRequestsLeavesOtherServersTheirs) 
   // silent server holds, until the budget is used; the last query is one
   // beyond it, and its error says that its request was not sent.
   for (int i = 0; i <= kBudget; ++i) {
-    auto [db, err] = DB::Open("host='127.0.0.1' port=" + Quoted(silent.port()) +
-                              " user='nobody' password='none' dbname='none'");
-    ASSERT_FALSE(err) << err.message();
-    auto [ctx, cancel] = WithTimeout(Background(), 1s);
-    const Error ended = db.Query(ctx, "SELECT 1").err;
-    cancel();
+    const Error ended = StatementEndedAtItsDeadline(StandInConnInfo(silent), 1s);
     if (i < kBudget) {
       EXPECT_EQ(ended, Context::ErrDeadlineExceeded()) << ended.message();
       EXPECT_TRUE(Eventually([&] { return silent.cancel_requests() == i + 1; }))

@@ -7,14 +7,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/sql/testing/guard.h"
+
 namespace ambrel::sql::internal {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A context that ends after 30 s, far beyond what a passing test waits: under
-// it a wait that should end otherwise fails the test instead of hanging it.
-Context Guarded() { return WithTimeout(Background(), 30s).first; }
+using testing::Guarded;
 
 // A pipe, a wake fd, and a way to make the pipe readable.
 class WaiterTest : public ::testing::Test {
