@@ -33,6 +33,7 @@
 #include "receiver/postgresqlreceiver/connstring.h"
 #include "receiver/postgresqlreceiver/factory.h"
 #include "receiver/postgresqlreceiver/queries.h"
+#include "receiver/scraperhelper/guard_test.h"
 
 namespace ambrel::postgresqlreceiver {
 namespace {
@@ -169,19 +170,16 @@ class ReceiverTest : public ::testing::TestWithParam<std::string> {
   }
 
   // The receiver's Shutdown on a thread that is left to end by itself, so
-  // that a test that gives up waiting for it fails instead of hanging. The
-  // thread owns what it uses; `took` is how long Shutdown ran.
+  // that a test that gives up waiting for it fails instead of hanging; `took`
+  // is how long Shutdown ran.
   std::future<Error> ShutdownOnItsOwnThread(
       std::shared_ptr<std::chrono::steady_clock::duration> took = nullptr) {
-    std::packaged_task<Error()> shutdown([receiver = receiver_, took] {
+    return scraperhelper::OnAnotherThread([receiver = receiver_, took] {
       const auto started = std::chrono::steady_clock::now();
       Error err = receiver->Shutdown(Background());
       if (took != nullptr) *took = std::chrono::steady_clock::now() - started;
       return err;
     });
-    std::future<Error> done = shutdown.get_future();
-    std::thread(std::move(shutdown)).detach();
-    return done;
   }
 
   static sql::testing::Table PsqlOn(const std::string& database, const std::string& sql) {
