@@ -347,19 +347,23 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheList) {
 }
 
 // The same after an element was removed, when the elements behind the
-// current one are about to close up: appending stays fine, and the new
-// elements are visited too; taking elements away aborts.
+// current one are about to close up: appending stays fine, also from another
+// thread that the function waits for, and the new elements are visited too;
+// taking elements away aborts.
 TYPED_TEST(ListTest, RemoveIfWhoseFunctionChangesTheListAfterARemoval) {
-  auto grown = this->Make({1, 2, 3});
-  std::vector<int> seen;
-  grown.RemoveIf([&](auto e) {
-    const int label = TypeParam::LabelOf(e);
-    seen.push_back(label);
-    if (label == 2) TypeParam::Label(grown.AppendEmpty(), 4);
-    return label == 1;
-  });
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
+  for (const ChangeSite& site : kChangeSites) {
+    SCOPED_TRACE(site.name);
+    auto grown = this->Make({1, 2, 3});
+    std::vector<int> seen;
+    grown.RemoveIf([&](auto e) {
+      const int label = TypeParam::LabelOf(e);
+      seen.push_back(label);
+      if (label == 2) site.run([&] { TypeParam::Label(grown.AppendEmpty(), 4); });
+      return label == 1;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
+  }
 
   auto emptied = this->Make({1, 2, 3});
   auto other = this->Make({});
@@ -475,21 +479,6 @@ TYPED_TEST(ListTest, RemoveIfWhoseFunctionTakesElementsAwayAbortsAtTheChange) {
                    "RemoveIf's function took elements away from the list");
     }
   }
-}
-
-// Growth made by another thread that the function waits for is allowed, as
-// when the function grows the list itself, and the new elements are visited.
-TYPED_TEST(ListTest, RemoveIfWhoseFunctionHasAnotherThreadGrowTheList) {
-  auto grown = this->Make({1, 2, 3});
-  std::vector<int> seen;
-  grown.RemoveIf([&](auto e) {
-    const int label = TypeParam::LabelOf(e);
-    seen.push_back(label);
-    if (label == 2) OnAnotherThread([&] { TypeParam::Label(grown.AppendEmpty(), 4); });
-    return label == 1;
-  });
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(this->Labels(grown), (std::vector<int>{2, 3, 4}));
 }
 
 TYPED_TEST(ListTest, AtOutOfRangeAborts) {
